@@ -1,0 +1,863 @@
+#include "Wnd.h"
+
+#include "Dc.h"
+#include "MessageBox.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace
+{
+const char* const kWndProperty = "velmora.cwnd";
+const char* const kIdProperty = "velmora.id";
+
+int g_quitCode = 0;
+bool g_quitRequested = false;
+
+UINT ButtonFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    UINT flags = 0;
+    if (buttons & Qt::LeftButton)
+    {
+        flags |= MK_LBUTTON;
+    }
+    if (buttons & Qt::RightButton)
+    {
+        flags |= MK_RBUTTON;
+    }
+    if (buttons & Qt::MiddleButton)
+    {
+        flags |= MK_MBUTTON;
+    }
+    if (modifiers & Qt::ShiftModifier)
+    {
+        flags |= MK_SHIFT;
+    }
+    if (modifiers & Qt::ControlModifier)
+    {
+        flags |= MK_CONTROL;
+    }
+    return flags;
+}
+
+// Shows a window's device layer over the widget's own painting.
+class CDeviceLayerWidget : public QWidget
+{
+public:
+    CDeviceLayerWidget(QWidget* parent, HDC hdc) : QWidget(parent), m_hDC(hdc)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setObjectName(QStringLiteral("velmora.devicelayer"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, m_hDC->m_layer);
+    }
+
+private:
+    HDC m_hDC;
+};
+} // namespace
+
+class CWndEventFilter : public QObject
+{
+public:
+    explicit CWndEventFilter(CWnd* wnd) : m_pWnd(wnd) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return m_pWnd->DispatchEvent(watched, event);
+    }
+
+private:
+    CWnd* m_pWnd;
+};
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd()
+{
+    if (m_pWidget && m_bOwnsWidget)
+    {
+        DestroyWindow();
+    }
+    else
+    {
+        Detach();
+    }
+    m_tempChildren.clear();
+}
+
+CWnd* CWnd::FromWidget(QWidget* widget)
+{
+    if (!widget)
+    {
+        return nullptr;
+    }
+    return reinterpret_cast<CWnd*>(widget->property(kWndProperty).value<quintptr>());
+}
+
+QWidget* CWnd::CreateWidget(QWidget* parent) { return new QWidget(parent); }
+
+void CWnd::AttachObjects(QWidget* widget, QWindow* window)
+{
+    m_pWidget = widget;
+    m_pWindow = window;
+    if (!m_pFilter)
+    {
+        m_pFilter = new CWndEventFilter(this);
+    }
+    widget->setProperty(kWndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+    if (m_nID != 0)
+    {
+        widget->setProperty(kIdProperty, m_nID);
+    }
+    widget->installEventFilter(m_pFilter);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+    {
+        area->viewport()->installEventFilter(m_pFilter);
+    }
+    if (window)
+    {
+        window->installEventFilter(m_pFilter);
+    }
+    QObject::connect(widget, &QObject::destroyed, m_pFilter, [this]() {
+        // The Qt parent deleted the widget: the window ends here too.
+        if (!m_bDestroying)
+        {
+            m_bDestroying = true;
+            m_pWidget = nullptr;
+            m_pWindow = nullptr;
+            OnDestroy();
+            m_bDestroying = false;
+        }
+        m_pWidget = nullptr;
+        m_pWindow = nullptr;
+    });
+}
+
+BOOL CWnd::Create(LPCTSTR /*className*/, LPCTSTR windowName, DWORD style, const RECT& rect,
+                  CWnd* parent, UINT id, CCreateContext* context)
+{
+    if (m_pWidget)
+    {
+        return FALSE;
+    }
+    QWidget* parentWidget = parent ? parent->m_pWidget : nullptr;
+    m_nID = id;
+    m_dwStyle = style;
+    QWidget* widget = CreateWidget(parentWidget);
+    if (!widget)
+    {
+        return FALSE;
+    }
+    widget->setGeometry(rect.left, rect.top, std::max(0, static_cast<int>(rect.right - rect.left)),
+                        std::max(0, static_cast<int>(rect.bottom - rect.top)));
+    if (windowName)
+    {
+        widget->setWindowTitle(QString::fromUtf8(windowName));
+        widget->setAccessibleName(QString::fromUtf8(windowName));
+    }
+    if (style & WS_DISABLED)
+    {
+        widget->setEnabled(false);
+    }
+    AttachObjects(widget, m_pWindow);
+    m_bOwnsWidget = true;
+
+    CREATESTRUCT cs{context, parent, id,          rect.bottom - rect.top, rect.right - rect.left,
+                    rect.top, rect.left, style, windowName,             nullptr, 0};
+    if (OnCreate(&cs) == -1)
+    {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (!m_pWidget)
+    {
+        return FALSE;
+    }
+    RECT client;
+    GetClientRect(&client);
+    OnSize(SIZE_RESTORED, client.right, client.bottom);
+    if (style & WS_VISIBLE)
+    {
+        m_pWidget->show();
+    }
+    return TRUE;
+}
+
+BOOL CWnd::SubclassWidget(QWidget* widget)
+{
+    if (!widget || m_pWidget)
+    {
+        return FALSE;
+    }
+    if (CWnd* other = FromWidget(widget))
+    {
+        other->Detach();
+    }
+    m_nID = widget->property(kIdProperty).toUInt();
+    AttachObjects(widget, nullptr);
+    m_bOwnsWidget = false;
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
+{
+    if (!parent || !parent->m_pWidget)
+    {
+        return FALSE;
+    }
+    for (QWidget* child : parent->m_pWidget->findChildren<QWidget*>())
+    {
+        if (child->property(kIdProperty).toUInt() == id)
+        {
+            return SubclassWidget(child);
+        }
+    }
+    return FALSE;
+}
+
+void CWnd::Detach()
+{
+    if (m_pWidget)
+    {
+        m_pWidget->removeEventFilter(m_pFilter);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(m_pWidget))
+        {
+            area->viewport()->removeEventFilter(m_pFilter);
+        }
+        if (FromWidget(m_pWidget) == this)
+        {
+            m_pWidget->setProperty(kWndProperty, QVariant());
+        }
+    }
+    if (m_pWindow)
+    {
+        m_pWindow->removeEventFilter(m_pFilter);
+    }
+    delete m_pFilter; // also disconnects the destroyed() watch
+    m_pFilter = nullptr;
+    m_pWidget = nullptr;
+    m_pWindow = nullptr;
+}
+
+void CWnd::DestroyChildren()
+{
+    if (!m_pWidget)
+    {
+        return;
+    }
+    // Collect first: destroying a child changes the tree.
+    std::vector<QPointer<QWidget>> children;
+    for (QWidget* child : m_pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    {
+        children.emplace_back(child);
+    }
+    for (const QPointer<QWidget>& child : children)
+    {
+        if (!child)
+        {
+            continue;
+        }
+        if (CWnd* wnd = FromWidget(child))
+        {
+            if (wnd != this)
+            {
+                wnd->DestroyWindow();
+                continue;
+            }
+        }
+        // A plain Qt child may still hold window objects further down.
+        std::vector<QPointer<QWidget>> nested;
+        for (QWidget* w : child->findChildren<QWidget*>())
+        {
+            nested.emplace_back(w);
+        }
+        for (const QPointer<QWidget>& w : nested)
+        {
+            if (w)
+            {
+                if (CWnd* wnd = FromWidget(w))
+                {
+                    if (wnd != this && !wnd->m_bDestroying)
+                    {
+                        wnd->DestroyWindow();
+                    }
+                }
+            }
+        }
+    }
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (!m_pWidget || m_bDestroying)
+    {
+        return FALSE;
+    }
+    m_bDestroying = true;
+    DestroyChildren();
+    OnDestroy();
+    QWidget* widget = m_pWidget;
+    bool owned = m_bOwnsWidget;
+    bool inEvent = m_pCurrentEvent != nullptr;
+    Detach();
+    m_tempChildren.clear();
+    if (widget)
+    {
+        widget->hide();
+        if (owned || widget->parent())
+        {
+            if (inEvent)
+            {
+                widget->deleteLater();
+            }
+            else
+            {
+                delete widget;
+            }
+        }
+    }
+    m_pOwnDC.reset();
+    m_bOwnsWidget = false;
+    m_bDestroying = false;
+    return TRUE;
+}
+
+void CWnd::GetClientRect(LPRECT rect) const
+{
+    if (m_pWindow)
+    {
+        *rect = RECT{0, 0, m_pWindow->width(), m_pWindow->height()};
+    }
+    else if (m_pWidget)
+    {
+        *rect = RECT{0, 0, m_pWidget->width(), m_pWidget->height()};
+    }
+    else
+    {
+        *rect = RECT{0, 0, 0, 0};
+    }
+}
+
+void CWnd::GetWindowRect(LPRECT rect) const
+{
+    if (!m_pWidget)
+    {
+        *rect = RECT{0, 0, 0, 0};
+        return;
+    }
+    QRect frame = m_pWidget->isWindow() ? m_pWidget->frameGeometry() : m_pWidget->geometry();
+    QPoint topLeft = m_pWidget->isWindow() ? frame.topLeft() : m_pWidget->mapToGlobal(QPoint(0, 0));
+    *rect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + frame.width(), topLeft.y() + frame.height()};
+}
+
+void CWnd::ClientToScreen(LPRECT rect) const
+{
+    if (!m_pWidget)
+    {
+        return;
+    }
+    QPoint origin = m_pWidget->mapToGlobal(QPoint(0, 0));
+    rect->left += origin.x();
+    rect->right += origin.x();
+    rect->top += origin.y();
+    rect->bottom += origin.y();
+}
+
+void CWnd::ScreenToClient(LPRECT rect) const
+{
+    if (!m_pWidget)
+    {
+        return;
+    }
+    QPoint origin = m_pWidget->mapToGlobal(QPoint(0, 0));
+    rect->left -= origin.x();
+    rect->right -= origin.x();
+    rect->top -= origin.y();
+    rect->bottom -= origin.y();
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
+{
+    if (!m_pWidget)
+    {
+        return;
+    }
+    m_pWidget->setGeometry(x, y, width, height);
+    if (repaint)
+    {
+        Invalidate();
+    }
+}
+
+void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
+{
+    MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+}
+
+void CWnd::SetWindowText(LPCTSTR text)
+{
+    if (m_pWidget)
+    {
+        m_pWidget->setWindowTitle(QString::fromUtf8(text ? text : ""));
+    }
+}
+
+CString CWnd::GetWindowText() const
+{
+    if (!m_pWidget)
+    {
+        return CString();
+    }
+    return CString(m_pWidget->windowTitle().toUtf8().toStdString());
+}
+
+BOOL CWnd::ShowWindow(int command)
+{
+    if (!m_pWidget)
+    {
+        return FALSE;
+    }
+    BOOL wasVisible = m_pWidget->isVisible();
+    switch (command)
+    {
+    case SW_HIDE:
+        m_pWidget->hide();
+        break;
+    case SW_SHOWMINIMIZED:
+        m_pWidget->showMinimized();
+        break;
+    case SW_SHOWMAXIMIZED:
+        m_pWidget->showMaximized();
+        break;
+    case SW_SHOWNORMAL:
+        m_pWidget->showNormal();
+        break;
+    default:
+        m_pWidget->show();
+        break;
+    }
+    return wasVisible;
+}
+
+void CWnd::UpdateWindow()
+{
+    if (m_pWindow)
+    {
+        return; // a surface paints on its next expose or update request
+    }
+    if (m_pWidget && m_pWidget->isVisible())
+    {
+        m_pWidget->repaint();
+    }
+}
+
+BOOL CWnd::IsWindowVisible() const { return m_pWidget && m_pWidget->isVisible(); }
+
+BOOL CWnd::EnableWindow(BOOL enable)
+{
+    if (!m_pWidget)
+    {
+        return FALSE;
+    }
+    BOOL wasDisabled = !m_pWidget->isEnabled();
+    m_pWidget->setEnabled(enable != FALSE);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const { return m_pWidget && m_pWidget->isEnabled(); }
+
+CWnd* CWnd::SetFocus()
+{
+    CWnd* old = FromWidget(QApplication::focusWidget());
+    if (m_pWidget)
+    {
+        m_pWidget->setFocus(Qt::OtherFocusReason);
+    }
+    return old;
+}
+
+void CWnd::SetDlgCtrlID(UINT id)
+{
+    m_nID = id;
+    if (m_pWidget)
+    {
+        m_pWidget->setProperty(kIdProperty, id);
+    }
+}
+
+CWnd* CWnd::GetParent() const
+{
+    if (!m_pWidget)
+    {
+        return nullptr;
+    }
+    for (QWidget* p = m_pWidget->parentWidget(); p; p = p->parentWidget())
+    {
+        if (CWnd* wnd = FromWidget(p))
+        {
+            return wnd;
+        }
+    }
+    return nullptr;
+}
+
+CWnd* CWnd::GetDlgItem(int id) const
+{
+    if (!m_pWidget)
+    {
+        return nullptr;
+    }
+    for (QWidget* child : m_pWidget->findChildren<QWidget*>())
+    {
+        if (child->property(kIdProperty).isValid() &&
+            child->property(kIdProperty).toInt() == id)
+        {
+            if (CWnd* wnd = FromWidget(child))
+            {
+                return wnd;
+            }
+            auto& slot = m_tempChildren[id];
+            slot = std::make_unique<CWnd>();
+            slot->SubclassWidget(child);
+            return slot.get();
+        }
+    }
+    return nullptr;
+}
+
+void CWnd::Invalidate(BOOL /*erase*/)
+{
+    if (m_pWindow)
+    {
+        m_pWindow->requestUpdate();
+    }
+    else if (m_pWidget)
+    {
+        m_pWidget->update();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(m_pWidget))
+        {
+            area->viewport()->update();
+        }
+    }
+}
+
+HDC CWnd::GetSafeHdc()
+{
+    if (!m_pOwnDC)
+    {
+        m_pOwnDC = std::make_unique<HDC__>();
+        m_pOwnDC->m_pWnd = this;
+    }
+    return m_pOwnDC.get();
+}
+
+CDC* CWnd::GetDC()
+{
+    if (!m_pWidget)
+    {
+        return nullptr;
+    }
+    return CDC::FromHandle(GetSafeHdc());
+}
+
+int CWnd::ReleaseDC(CDC* dc)
+{
+    if (!dc)
+    {
+        return 0;
+    }
+    PresentDeviceLayer();
+    return 1;
+}
+
+void CWnd::PresentDeviceLayer()
+{
+    if (!m_pWidget || !m_pOwnDC || !m_pOwnDC->m_bLayerUsed)
+    {
+        return;
+    }
+    auto* layer = m_pWidget->findChild<QWidget*>(QStringLiteral("velmora.devicelayer"),
+                                                  Qt::FindDirectChildrenOnly);
+    if (!layer)
+    {
+        layer = new CDeviceLayerWidget(m_pWidget, m_pOwnDC.get());
+    }
+    layer->setGeometry(0, 0, m_pWidget->width(), m_pWidget->height());
+    layer->raise();
+    layer->show();
+    layer->update();
+}
+
+void CWnd::BeginPaintBracket() { ++m_nPaintDepth; }
+
+void CWnd::EndPaintBracket()
+{
+    if (m_nPaintDepth > 0)
+    {
+        --m_nPaintDepth;
+    }
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_COMMAND:
+        return OnCommand(wParam, lParam);
+    case WM_NOTIFY: {
+        LRESULT result = 0;
+        OnNotify(wParam, lParam, &result);
+        return result;
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT CWnd::Default()
+{
+    if (!m_pCurrentEvent || !m_pCurrentTarget || m_bDefaultRan)
+    {
+        return 0;
+    }
+    m_bDefaultRan = true;
+    m_bInDefault = true;
+    QPointer<QObject> target(m_pCurrentTarget);
+    QCoreApplication::sendEvent(m_pCurrentTarget, m_pCurrentEvent);
+    if (target)
+    {
+        m_bInDefault = false;
+    }
+    return 0;
+}
+
+int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
+{
+    return AfxShowMessageBox(this, text, caption, type);
+}
+
+BOOL CWnd::OnCmdMsg(UINT /*id*/, int /*code*/) { return FALSE; }
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM /*lParam*/)
+{
+    return OnCmdMsg(LOWORD(wParam), CN_COMMAND);
+}
+
+BOOL CWnd::OnNotify(WPARAM /*wParam*/, LPARAM lParam, LRESULT* result)
+{
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->hwndFrom && header->hwndFrom != this)
+    {
+        return header->hwndFrom->OnChildNotify(WM_NOTIFY, 0, lParam, result);
+    }
+    return FALSE;
+}
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+
+int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
+void CWnd::OnDestroy() { Default(); }
+void CWnd::OnPaint() { Default(); }
+void CWnd::OnSize(UINT, int, int) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnMButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnMButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
+void CWnd::OnHScroll(UINT, UINT, CWnd*) { Default(); }
+void CWnd::OnClose() { Default(); }
+
+bool CWnd::DispatchEvent(QObject* target, QEvent* event)
+{
+    if (m_bInDefault && target == m_pCurrentTarget && event == m_pCurrentEvent)
+    {
+        return false; // the default processing itself
+    }
+    if (!m_pWidget)
+    {
+        return false;
+    }
+    // A surface window takes its input and paints from the QWindow only.
+    if (m_pWindow && target != m_pWindow)
+    {
+        return false;
+    }
+    QWidget* widget = qobject_cast<QWidget*>(target);
+    bool isViewport = widget && widget != m_pWidget;
+
+    QEvent::Type type = event->type();
+    bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                 type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove ||
+                 type == QEvent::Wheel;
+    bool paint = type == QEvent::Paint ||
+                 (m_pWindow && (type == QEvent::UpdateRequest ||
+                                (type == QEvent::Expose && m_pWindow->isExposed())));
+    bool resize = type == QEvent::Resize && !isViewport;
+    bool close = type == QEvent::Close && !isViewport && !m_pWindow;
+    if (!mouse && !paint && !resize && !close)
+    {
+        return false;
+    }
+    if (isViewport && paint && !qobject_cast<QAbstractScrollArea*>(m_pWidget))
+    {
+        return false;
+    }
+
+    QObject* savedTarget = m_pCurrentTarget;
+    QEvent* savedEvent = m_pCurrentEvent;
+    bool savedDefaultRan = m_bDefaultRan;
+    bool savedInDefault = m_bInDefault;
+    m_pCurrentTarget = target;
+    m_pCurrentEvent = event;
+    m_bDefaultRan = false;
+    m_bInDefault = false;
+    QPointer<QObject> guard(target);
+
+    bool consumed = true;
+    if (paint)
+    {
+        OnPaint();
+    }
+    else if (resize)
+    {
+        auto* r = static_cast<QResizeEvent*>(event);
+        OnSize(SIZE_RESTORED, r->size().width(), r->size().height());
+        consumed = false; // Qt's own layout still needs the resize
+        m_bDefaultRan = true;
+    }
+    else if (close)
+    {
+        OnClose();
+        if (!m_bDefaultRan)
+        {
+            event->ignore(); // the handler decides whether the window goes away
+        }
+    }
+    else if (type == QEvent::Wheel)
+    {
+        auto* w = static_cast<QWheelEvent*>(event);
+        QPoint global = w->globalPosition().toPoint();
+        OnMouseWheel(ButtonFlags(w->buttons(), w->modifiers()),
+                     static_cast<short>(w->angleDelta().y()), CPoint(global.x(), global.y()));
+    }
+    else
+    {
+        auto* m = static_cast<QMouseEvent*>(event);
+        QPoint pos = m->position().toPoint();
+        if (isViewport)
+        {
+            pos = widget->mapTo(m_pWidget, pos);
+        }
+        CPoint point(pos.x(), pos.y());
+        UINT flags = ButtonFlags(m->buttons(), m->modifiers());
+        Qt::MouseButton button = m->button();
+        switch (type)
+        {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (button == Qt::LeftButton)
+            {
+                if (type == QEvent::MouseButtonDblClick)
+                {
+                    OnLButtonDblClk(flags, point);
+                }
+                else
+                {
+                    OnLButtonDown(flags, point);
+                }
+            }
+            else if (button == Qt::RightButton)
+            {
+                OnRButtonDown(flags, point);
+            }
+            else if (button == Qt::MiddleButton)
+            {
+                OnMButtonDown(flags, point);
+            }
+            else
+            {
+                Default();
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (button == Qt::LeftButton)
+            {
+                OnLButtonUp(flags, point);
+            }
+            else if (button == Qt::RightButton)
+            {
+                OnRButtonUp(flags, point);
+            }
+            else if (button == Qt::MiddleButton)
+            {
+                OnMButtonUp(flags, point);
+            }
+            else
+            {
+                Default();
+            }
+            break;
+        default:
+            OnMouseMove(flags, point);
+            break;
+        }
+    }
+
+    if (guard)
+    {
+        m_pCurrentTarget = savedTarget;
+        m_pCurrentEvent = savedEvent;
+        m_bDefaultRan = savedDefaultRan;
+        m_bInDefault = savedInDefault;
+    }
+    return consumed;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    g_quitRequested = true;
+    g_quitCode = exitCode;
+    if (QCoreApplication::instance())
+    {
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [exitCode]() { QCoreApplication::exit(exitCode); });
+    }
+}
+
+BOOL AfxQuitRequested(int* exitCode)
+{
+    if (exitCode)
+    {
+        *exitCode = g_quitCode;
+    }
+    return g_quitRequested;
+}
+
+void AfxResetQuitRequest()
+{
+    g_quitRequested = false;
+    g_quitCode = 0;
+}

@@ -1,0 +1,171 @@
+// CWnd: a window object over one Qt widget (or one QWindow shown through a
+// container widget). Qt events reach the virtual OnXxx handlers as the window
+// messages they stand for, with MK_* flags as they stand at that event and
+// client coordinates with y downwards. A handler that a class does not override
+// does the default processing: the Qt object handles the event itself. Default()
+// runs that processing at once, inside the handler, so a handler can let the
+// control act first and then read its new state.
+//
+//   CWnd w;  w.Create(nullptr, "Title", WS_CHILD | WS_VISIBLE, rect, &parent, 157);
+//
+// Creation sends WM_CREATE (OnCreate; -1 fails the creation) and then WM_SIZE.
+// DestroyWindow sends WM_DESTROY to the children first, then to the window,
+// and deletes the Qt object; the destructor destroys a window still alive.
+#pragma once
+
+#include "CString.h"
+#include "Messages.h"
+
+#include <map>
+#include <memory>
+
+class QEvent;
+class QObject;
+class QWidget;
+class QWindow;
+class CDC;
+class CWndEventFilter;
+struct HDC__;
+using HDC = HDC__*;
+
+class CCreateContext;
+
+class CWnd
+{
+public:
+    CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+    virtual ~CWnd();
+
+    // --- creation and destruction
+    virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
+                        CWnd* parent, UINT id, CCreateContext* context = nullptr);
+    // Attaches this object to a widget that already exists (a control built from a
+    // dialog template). The widget stays owned by its Qt parent.
+    BOOL SubclassWidget(QWidget* widget);
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
+    virtual BOOL DestroyWindow();
+    void Detach();
+
+    // --- the Qt objects underneath
+    QWidget* GetWidget() const { return m_pWidget; }
+    QWindow* GetNativeWindow() const { return m_pWindow; }
+    BOOL IsWindow() const { return m_pWidget != nullptr; }
+    static CWnd* FromWidget(QWidget* widget);
+
+    // --- geometry, text, state
+    void GetClientRect(LPRECT rect) const;
+    void GetWindowRect(LPRECT rect) const; // screen coordinates
+    void ClientToScreen(LPRECT rect) const;
+    void ScreenToClient(LPRECT rect) const;
+    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+    void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
+    void SetWindowText(LPCTSTR text);
+    CString GetWindowText() const;
+    void GetWindowText(CString& text) const { text = GetWindowText(); }
+    BOOL ShowWindow(int command);
+    void UpdateWindow();
+    BOOL IsWindowVisible() const;
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    CWnd* SetFocus();
+    int GetDlgCtrlID() const { return static_cast<int>(m_nID); }
+    void SetDlgCtrlID(UINT id);
+    CWnd* GetParent() const;
+    // The child with this control id, anywhere below this window, or null. A
+    // child without a window object of its own gets one that this window keeps.
+    CWnd* GetDlgItem(int id) const;
+    DWORD GetStyle() const { return m_dwStyle; }
+    void ModifyStyle(DWORD remove, DWORD add) { m_dwStyle = (m_dwStyle & ~remove) | add; }
+
+    // --- painting
+    // Schedules one paint of the whole window; the erase flag is accepted and the
+    // whole client area is repainted either way.
+    void Invalidate(BOOL erase = TRUE);
+    // A device context for the client area, valid until ReleaseDC. What is drawn
+    // on it shows on screen over the window's own picture.
+    CDC* GetDC();
+    int ReleaseDC(CDC* dc);
+    // The window's own device context handle, kept for the window's lifetime.
+    HDC GetSafeHdc();
+    BOOL InPaintBracket() const { return m_nPaintDepth > 0; }
+
+    // --- messages
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Control messages (LB_*, LVM_*, TBM_* and the like) arrive here.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Default processing of the message being handled now.
+    LRESULT Default();
+    int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
+
+    // Command routing: CN_COMMAND runs the command and returns TRUE when this
+    // object handles it; CN_UPDATE_COMMAND_UI only answers whether it does.
+    virtual BOOL OnCmdMsg(UINT id, int code);
+    // A child control's notification (a button's BN_CLICKED and the like).
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // The notification reflected back to the control that sent it; TRUE ends it.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    // --- handlers
+    virtual int OnCreate(LPCREATESTRUCT createStruct);
+    virtual void OnDestroy();
+    virtual void OnPaint();
+    virtual void OnSize(UINT type, int cx, int cy);
+    virtual void OnLButtonDown(UINT flags, CPoint point);
+    virtual void OnLButtonUp(UINT flags, CPoint point);
+    virtual void OnLButtonDblClk(UINT flags, CPoint point);
+    virtual void OnRButtonDown(UINT flags, CPoint point);
+    virtual void OnRButtonUp(UINT flags, CPoint point);
+    virtual void OnMButtonDown(UINT flags, CPoint point);
+    virtual void OnMButtonUp(UINT flags, CPoint point);
+    virtual void OnMouseMove(UINT flags, CPoint point);
+    virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
+    virtual void OnClose();
+
+    // --- hooks for the layer's own subclasses
+    // Makes the Qt object that a Create call wraps; the default is a plain widget.
+    virtual QWidget* CreateWidget(QWidget* parent);
+    // Paint bracket (CPaintDC): opened and closed around OnPaint's drawing.
+    virtual void BeginPaintBracket();
+    virtual void EndPaintBracket();
+    // Called when what was drawn through GetDC changed and must be shown.
+    virtual void PresentDeviceLayer();
+
+    // Translates one Qt event for this window into its handler; true when the
+    // event was consumed. Used by the event filter and by surfaces (QWindow).
+    bool DispatchEvent(QObject* target, QEvent* event);
+
+protected:
+    // Installs the window object on widget (and, for a surface window, on window).
+    void AttachObjects(QWidget* widget, QWindow* window);
+    void DestroyChildren();
+
+    QWidget* m_pWidget = nullptr;
+    QWindow* m_pWindow = nullptr;
+    UINT m_nID = 0;
+    DWORD m_dwStyle = 0;
+    bool m_bOwnsWidget = false;
+
+private:
+    friend class CWndEventFilter;
+    friend class CDC;
+
+    QObject* m_pCurrentTarget = nullptr;
+    QEvent* m_pCurrentEvent = nullptr;
+    bool m_bDefaultRan = false;
+    bool m_bInDefault = false;
+    int m_nPaintDepth = 0;
+    CWndEventFilter* m_pFilter = nullptr;
+    std::unique_ptr<HDC__> m_pOwnDC;
+    mutable std::map<int, std::unique_ptr<CWnd>> m_tempChildren;
+    bool m_bDestroying = false;
+};
+
+// Ends the application's message loop once it runs (or at once, if it does).
+void PostQuitMessage(int exitCode);
+// Whether a quit was requested, and with which code; for tests.
+BOOL AfxQuitRequested(int* exitCode = nullptr);
+void AfxResetQuitRequest();
