@@ -1,0 +1,19 @@
+// One blend shape: the target mesh read from its file, and the per-vertex and
+// per-normal differences between the centred target and the head.
+#pragma once
+
+#include "CString.h"
+
+class CMesh;
+class CVector3;
+
+struct BlendShape
+{
+    CMesh* m_pTargetMesh = nullptr; // owned; centred at registration
+    CString m_fileName;
+    CString m_name;
+    CVector3* m_vertexDeltas = nullptr; // owned; m_nVertexDeltas elements
+    CVector3* m_normalDeltas = nullptr; // owned; m_nNormalDeltas elements
+    int m_nVertexDeltas = 0;
+    int m_nNormalDeltas = 0;
+};

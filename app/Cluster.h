@@ -1,0 +1,12 @@
+// A named, coloured set of faces of the head mesh, in the order they were picked.
+#pragma once
+
+#include "Arrays.h"
+#include "CString.h"
+
+struct Cluster
+{
+    CString m_name;
+    CWordArray m_faces; // 0-based face indices
+    COLORREF m_color = 0;
+};

@@ -1,0 +1,53 @@
+// CVelmoraApp: the application object and the model state every window shares:
+// the head mesh, the blend-shape tables and records, the clusters and the
+// current cluster, and the display-mode counter. Reached through theApp.
+#pragma once
+
+#include "Arrays.h"
+#include "WinApp.h"
+
+class CMesh;
+class CVector3;
+struct BlendShape;
+struct Cluster;
+
+constexpr int kBlendSlots = 64;
+// The delta list ends at the first null slot, so one slot always stays null.
+constexpr int kMaxBlendShapes = kBlendSlots - 1;
+
+class CVelmoraApp : public CWinApp
+{
+public:
+    CVelmoraApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL OnCmdMsg(UINT id, int code) override;
+
+    CString ReadFaceShapeName();
+    void WriteFaceShapeName(CString value);
+    BOOL ReleaseHeadMesh();
+    int GetDisplayMode();
+    int ToggleDisplayMode();
+    // Registers a blend shape whose target mesh is set; returns its slot, or -1
+    // (nothing registered) when there is no head or target, the vertex or normal
+    // counts differ from the head's, or kMaxBlendShapes are registered already.
+    int AddBlendShape(BlendShape* blendShape);
+    int AddCluster(Cluster* cluster);
+    void SetCurrentCluster(Cluster* cluster);
+
+    void OnAppAbout();
+
+    float m_blendWeights[kBlendSlots];
+    CVector3* m_blendVertexDeltas[kBlendSlots];
+    CVector3* m_blendNormalDeltas[kBlendSlots];
+    // Slot k's vertex-delta array covers vertices 0 to m_blendVertexCounts[k] - 1.
+    int m_blendVertexCounts[kBlendSlots];
+    CPtrArray m_blendShapes;
+    CPtrArray m_clusters;
+    Cluster* m_pCurrentCluster;
+    int m_displayMode;
+    CMesh* m_pHeadMesh;
+};
+
+extern CVelmoraApp theApp;

@@ -1,0 +1,81 @@
+// The model operations of the application object: head mesh, display mode,
+// blend-shape registration and clusters.
+#include "BlendShape.h"
+#include "Cluster.h"
+#include "CMesh.h"
+#include "VelmoraApp.h"
+
+CString CVelmoraApp::ReadFaceShapeName() { return GetProfileString("System", "FaceShapeName", ""); }
+
+void CVelmoraApp::WriteFaceShapeName(CString value)
+{
+    WriteProfileString("System", "FaceShapeName", value);
+}
+
+BOOL CVelmoraApp::ReleaseHeadMesh()
+{
+    if (!m_pHeadMesh)
+    {
+        return FALSE;
+    }
+    delete m_pHeadMesh;
+    m_pHeadMesh = nullptr;
+    return TRUE;
+}
+
+int CVelmoraApp::GetDisplayMode() { return m_displayMode; }
+
+int CVelmoraApp::ToggleDisplayMode()
+{
+    m_displayMode += 1;
+    if (m_displayMode > 1)
+    {
+        m_displayMode = 0;
+    }
+    return m_displayMode;
+}
+
+int CVelmoraApp::AddBlendShape(BlendShape* blendShape)
+{
+    CMesh* target = blendShape ? blendShape->m_pTargetMesh : nullptr;
+    if (!target || !m_pHeadMesh || m_blendShapes.GetSize() >= kMaxBlendShapes)
+    {
+        return -1;
+    }
+    int nV = target->m_nVertices;
+    int nN = target->m_nNormals;
+    if (nV != m_pHeadMesh->m_nVertices || nN != m_pHeadMesh->m_nNormals)
+    {
+        return -1;
+    }
+    target->Center();
+    if (nV > 0)
+    {
+        blendShape->m_vertexDeltas = new CVector3[nV];
+        for (int i = 0; i < nV; ++i)
+        {
+            blendShape->m_vertexDeltas[i] = target->GetVertex(i) - m_pHeadMesh->GetVertex(i);
+        }
+    }
+    if (nN > 0)
+    {
+        blendShape->m_normalDeltas = new CVector3[nN];
+        for (int i = 0; i < nN; ++i)
+        {
+            blendShape->m_normalDeltas[i] = target->GetNormal(i) - m_pHeadMesh->GetNormal(i);
+        }
+    }
+    blendShape->m_nVertexDeltas = blendShape->m_vertexDeltas ? nV : 0;
+    blendShape->m_nNormalDeltas = blendShape->m_normalDeltas ? nN : 0;
+    int k = m_blendShapes.GetSize();
+    m_blendWeights[k] = 0.0f;
+    m_blendVertexDeltas[k] = blendShape->m_vertexDeltas;
+    m_blendNormalDeltas[k] = blendShape->m_normalDeltas;
+    m_blendVertexCounts[k] = blendShape->m_nVertexDeltas;
+    m_blendShapes.Add(blendShape);
+    return k;
+}
+
+int CVelmoraApp::AddCluster(Cluster* cluster) { return m_clusters.Add(cluster); }
+
+void CVelmoraApp::SetCurrentCluster(Cluster* cluster) { m_pCurrentCluster = cluster; }
