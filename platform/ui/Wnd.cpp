@@ -123,9 +123,12 @@ void CWnd::AttachObjects(QWidget* widget, QWindow* window)
     {
         widget->setProperty(kIdProperty, m_nID);
     }
+    // Moves without a button held are mouse messages too (Shift alone picks).
+    widget->setMouseTracking(true);
     widget->installEventFilter(m_pFilter);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
     {
+        area->viewport()->setMouseTracking(true);
         area->viewport()->installEventFilter(m_pFilter);
     }
     if (window)
@@ -189,6 +192,8 @@ BOOL CWnd::Create(LPCTSTR /*className*/, LPCTSTR windowName, DWORD style, const 
     }
     RECT client;
     GetClientRect(&client);
+    m_nLastSizeCx = client.right;
+    m_nLastSizeCy = client.bottom;
     OnSize(SIZE_RESTORED, client.right, client.bottom);
     if (style & WS_VISIBLE)
     {
@@ -716,6 +721,17 @@ bool CWnd::DispatchEvent(QObject* target, QEvent* event)
                  (m_pWindow && (type == QEvent::UpdateRequest ||
                                 (type == QEvent::Expose && m_pWindow->isExposed())));
     bool resize = type == QEvent::Resize && !isViewport;
+    if (resize)
+    {
+        // Qt repeats the creation size when the window is first shown.
+        QSize size = static_cast<QResizeEvent*>(event)->size();
+        if (size.width() == m_nLastSizeCx && size.height() == m_nLastSizeCy)
+        {
+            return false;
+        }
+        m_nLastSizeCx = size.width();
+        m_nLastSizeCy = size.height();
+    }
     bool close = type == QEvent::Close && !isViewport && !m_pWindow;
     if (!mouse && !paint && !resize && !close)
     {

@@ -162,6 +162,8 @@ private:
     std::unique_ptr<HDC__> m_pOwnDC;
     mutable std::map<int, std::unique_ptr<CWnd>> m_tempChildren;
     bool m_bDestroying = false;
+    int m_nLastSizeCx = -1; // the last size OnSize reported
+    int m_nLastSizeCy = -1;
 };
 
 // Ends the application's message loop once it runs (or at once, if it does).

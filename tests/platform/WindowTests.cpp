@@ -1,0 +1,180 @@
+#include "Dc.h"
+#include "MessageBox.h"
+#include "Wnd.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> g_log;
+
+class CLoggingWnd : public CWnd
+{
+public:
+    explicit CLoggingWnd(std::string name) : m_name(std::move(name)) {}
+    int OnCreate(LPCREATESTRUCT cs) override
+    {
+        g_log.push_back(m_name + ":create");
+        return m_failCreate ? -1 : CWnd::OnCreate(cs);
+    }
+    void OnDestroy() override
+    {
+        g_log.push_back(m_name + ":destroy");
+        CWnd::OnDestroy();
+    }
+    void OnSize(UINT, int cx, int cy) override
+    {
+        g_log.push_back(m_name + ":size " + std::to_string(cx) + "x" + std::to_string(cy));
+    }
+    void OnMouseMove(UINT flags, CPoint point) override
+    {
+        m_flags = flags;
+        m_point = point;
+        ++m_moves;
+    }
+    void OnRButtonUp(UINT flags, CPoint) override { m_flags = flags; }
+
+    std::string m_name;
+    bool m_failCreate = false;
+    UINT m_flags = 0;
+    CPoint m_point;
+    int m_moves = 0;
+};
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+} // namespace
+
+TEST(WindowTest, CreateSendsCreateThenSizeAndDestroyGoesChildrenFirst)
+{
+    g_log.clear();
+    CLoggingWnd parent("parent");
+    ASSERT_TRUE(parent.Create(nullptr, "Parent", WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CLoggingWnd child("child");
+    ASSERT_TRUE(child.Create(nullptr, "Child", WS_CHILD | WS_VISIBLE, CRect(10, 15, 110, 65),
+                             &parent, 157));
+    EXPECT_EQ(parent.GetDlgItem(157), &child);
+    EXPECT_EQ(child.GetParent(), &parent);
+    RECT client;
+    child.GetClientRect(&client);
+    EXPECT_EQ(client.right, 100);
+    EXPECT_EQ(client.bottom, 50);
+    parent.DestroyWindow();
+    EXPECT_FALSE(child.IsWindow());
+    std::vector<std::string> expected{"parent:create", "parent:size 300x200", "child:create",
+                                      "child:size 100x50", "child:destroy", "parent:destroy"};
+    EXPECT_EQ(g_log, expected);
+}
+
+TEST(WindowTest, FailedCreateLeavesNoWindow)
+{
+    g_log.clear();
+    CLoggingWnd w("w");
+    w.m_failCreate = true;
+    EXPECT_FALSE(w.Create(nullptr, "W", WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    EXPECT_FALSE(w.IsWindow());
+}
+
+TEST(WindowTest, MouseFlagsAndClientCoordinates)
+{
+    CLoggingWnd w("w");
+    ASSERT_TRUE(w.Create(nullptr, "W", WS_VISIBLE, CRect(0, 0, 200, 200), nullptr, 0));
+    struct Case
+    {
+        const char* name;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers mods;
+        UINT flags;
+    } cases[] = {
+        {"none", Qt::NoButton, Qt::NoModifier, 0},
+        {"ctrl+left", Qt::LeftButton, Qt::ControlModifier, MK_CONTROL | MK_LBUTTON},
+        {"ctrl+left+right", Qt::LeftButton | Qt::RightButton, Qt::ControlModifier,
+         MK_CONTROL | MK_LBUTTON | MK_RBUTTON},
+        {"shift+middle", Qt::MiddleButton, Qt::ShiftModifier, MK_SHIFT | MK_MBUTTON},
+    };
+    for (const Case& c : cases)
+    {
+        SendMouse(w.GetWidget(), QEvent::MouseMove, QPoint(12, 34), Qt::NoButton, c.buttons, c.mods);
+        EXPECT_EQ(w.m_flags, c.flags) << c.name;
+        EXPECT_EQ(w.m_point.x, 12) << c.name;
+        EXPECT_EQ(w.m_point.y, 34) << c.name;
+    }
+    // A release reports the buttons still held, not the one released.
+    SendMouse(w.GetWidget(), QEvent::MouseButtonRelease, QPoint(1, 1), Qt::RightButton,
+              Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(w.m_flags, MK_LBUTTON | MK_CONTROL);
+    w.DestroyWindow();
+}
+
+namespace
+{
+class CListProbe : public CWnd
+{
+public:
+    void OnLButtonDown(UINT, CPoint) override
+    {
+        m_rowBefore = List()->currentRow();
+        Default();
+        m_rowAfter = List()->currentRow();
+    }
+    QListWidget* List() { return static_cast<QListWidget*>(GetWidget()); }
+    int m_rowBefore = -2;
+    int m_rowAfter = -2;
+};
+} // namespace
+
+TEST(WindowTest, DefaultRunsTheControlsOwnProcessingAtOnce)
+{
+    QListWidget list;
+    list.addItems({"a", "b", "c"});
+    list.resize(200, 200);
+    list.show();
+    CListProbe probe;
+    ASSERT_TRUE(probe.SubclassWidget(&list));
+    QRect second = list.visualItemRect(list.item(1));
+    SendMouse(list.viewport(), QEvent::MouseButtonPress, second.center(), Qt::LeftButton,
+              Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(probe.m_rowBefore, -1);
+    EXPECT_EQ(probe.m_rowAfter, 1);
+    probe.Detach();
+}
+
+TEST(WindowTest, DeviceContextDrawingShowsOverTheWindow)
+{
+    CWnd w;
+    ASSERT_TRUE(w.Create(nullptr, "W", WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    CDC* dc = w.GetDC();
+    ASSERT_NE(dc, nullptr);
+    dc->FillSolidRect(1, 5, 130, 25, 0x00333333);
+    w.ReleaseDC(dc);
+    QImage shot = w.GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(60, 15), QColor(0x33, 0x33, 0x33));
+    EXPECT_NE(shot.pixelColor(160, 60), QColor(0x33, 0x33, 0x33));
+    w.DestroyWindow();
+}
+
+TEST(MessageBoxTest, SeamRecordsAndAnswers)
+{
+    AfxSetAppName("Velmora");
+    CMessageBoxSeam::BeginRecording();
+    CMessageBoxSeam::QueueAnswer(IDNO);
+    EXPECT_EQ(AfxMessageBox("Replace it?", MB_YESNO), IDNO);
+    EXPECT_EQ(AfxShowMessageBox(nullptr, "Needs palette", "Error", MB_OK), IDOK);
+    auto records = CMessageBoxSeam::Take();
+    CMessageBoxSeam::EndRecording();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].m_caption, "Velmora");
+    EXPECT_EQ(records[1].m_text, "Needs palette");
+    EXPECT_EQ(records[1].m_caption, "Error");
+}
