@@ -1,0 +1,97 @@
+// CMesh: a polygon mesh with element arrays sized once by Allocate, filled by append
+// operations that neither grow nor check them, and per-face 0-based index lists.
+//
+//   CMesh* mesh = new CMesh;
+//   mesh->Allocate(faces, vertices, normals, texCoords);   // exact counts, once
+//   mesh->AddVertex(...); mesh->AddFace(n, oneBasedIndices); ...
+//
+// Face f has m_faceSizes[f] corners and m_faceVertices[f] holds that many indices.
+// m_faceTexCoords[f] and m_faceNormals[f] are face f's lists, read with face f's corner
+// count, or null when face f has none. The fields are read directly by the renderer,
+// the picker and the blend shapes.
+//
+// Index lists live in blocks the mesh owns (not one allocation per list): never free a
+// list, and never store a pointer the mesh did not hand out. No operation reports an
+// error except GetBoundingBox, which returns false for a mesh without faces.
+#pragma once
+
+#include "Arrays.h"
+#include "CVector3.h"
+#include "PlatformTypes.h"
+
+#include <vector>
+
+class CMesh
+{
+public:
+    CMesh();
+    CMesh(const CMesh&) = delete;
+    CMesh& operator=(const CMesh&) = delete;
+    virtual ~CMesh();
+
+    // Sizes every array once: F slots in each of the three slot arrays (all null),
+    // V, N and T zeroed vectors (an element array whose count is 0 stays null).
+    // Note the order: normals before texture coordinates.
+    void Allocate(int nFaces, int nVertices, int nNormals, int nTexCoords);
+
+    void AddVertex(float x, float y, float z);
+    void AddNormal(float x, float y, float z);
+    void AddTexCoord(float u, float v, float w);
+    // indices are n 1-based values owned by the caller; the mesh stores a 0-based copy.
+    void AddFace(int n, const int* indices);
+    // Stores the list in the slot of the face added last, so that a file whose faces
+    // mix forms still pairs every list with its own face; a face that already has a
+    // list of that kind gets the new one in its place (the count is not raised again).
+    // Ignored before the first AddFace: there is no face for the list to belong to.
+    void AddFaceTexCoords(int n, const int* indices);
+    void AddFaceNormals(int n, const int* indices);
+
+    // Box over the m_nVertices vertices, starting from (1e6, 1e6, 1e6) and
+    // (-1e6, -1e6, -1e6); stored in m_bboxMin and m_bboxMax. False, and min and max
+    // untouched, when the mesh has no face.
+    bool GetBoundingBox(CVector3& min, CVector3& max);
+    void Translate(CVector3 offset);
+    // Moves the centre of the box to the origin; m_bboxMin and m_bboxMax keep the box
+    // from before the move. A mesh without faces is not moved.
+    void Center();
+
+    // No index checks: callers pass 0 <= i < the relevant count.
+    CVector3 GetVertex(int i) const { return m_vertices[i]; }
+    CVector3 GetNormal(int i) const { return m_normals[i]; }
+    CVector3 GetFaceVertex(int f, int c) const { return m_vertices[m_faceVertices[f][c]]; }
+
+    // Drawing and projection need OpenGL, so their definitions live with the OpenGL code
+    // in viewport/, not in this library.
+    void SetMaterial(DWORD color);
+    void DrawFace(int f);
+    void DrawLit();
+    void DrawUnlit();
+    int ComputeFaceRects(const double modelview[16], const double projection[16],
+                         const int viewport[4], RECT* rects);
+
+    CWordArray m_faceSizes;
+    int** m_faceVertices;
+    int** m_faceTexCoords;
+    int** m_faceNormals;
+    CVector3* m_vertices;
+    CVector3* m_texCoords;
+    CVector3* m_normals;
+    int m_nVertices;
+    int m_nTexCoords;
+    int m_nNormals;
+    int m_nFaces;
+    int m_nFaceTexCoords;
+    int m_nFaceNormals;
+    CVector3 m_bboxMin;
+    CVector3 m_bboxMax;
+
+private:
+    int* NewIndexList(int n, const int* oneBased);
+
+    // Index lists are carved from blocks that grow from small to kMaxBlock ints, so
+    // a mesh of millions of faces makes a few dozen allocations instead of millions.
+    std::vector<int*> m_indexBlocks;
+    int* m_pBlockNext;
+    int m_nBlockLeft;
+    int m_nNextBlockSize;
+};

@@ -1,0 +1,55 @@
+#include "CMeshReader.h"
+
+#include "CMesh.h"
+
+CMeshReader::CMeshReader() : m_pMesh(nullptr), m_bDetached(false), m_nProblems(0) {}
+
+CMeshReader::~CMeshReader()
+{
+    if (m_pMesh && !m_bDetached)
+    {
+        delete m_pMesh;
+    }
+}
+
+CMesh* CMeshReader::Detach()
+{
+    m_bDetached = true;
+    return m_pMesh;
+}
+
+void CMeshReader::ResetReport()
+{
+    m_error.Empty();
+    m_problems.clear();
+    m_nProblems = 0;
+}
+
+void CMeshReader::AddProblem(int line, CString message)
+{
+    ++m_nProblems;
+    if (m_nProblems <= kMaxProblems)
+    {
+        m_problems.push_back(CMeshProblem{line, std::move(message)});
+    }
+}
+
+void CMeshReader::FinishReport()
+{
+    if (m_nProblems > kMaxProblems)
+    {
+        CString more;
+        more.Format("%d further problems are not listed", m_nProblems - kMaxProblems);
+        m_problems.push_back(CMeshProblem{0, more});
+    }
+}
+
+void CMeshReader::NewMesh()
+{
+    if (m_pMesh && !m_bDetached)
+    {
+        delete m_pMesh;
+    }
+    m_pMesh = new CMesh;
+    m_bDetached = false;
+}

@@ -1,0 +1,127 @@
+// CObjReader: reads a Wavefront OBJ file into a new CMesh in two passes, a counting pass
+// that sizes every array of the mesh exactly and a parsing pass that fills them.
+//
+//   CObjReader reader;
+//   reader.Load(path);                 // always returns 0
+//   CMesh* mesh = reader.Detach();     // null when the file could not be opened
+//   // reader.m_error says why (naming the file); reader.m_problems lists what was
+//   // skipped, truncated or replaced, each with its line.
+//
+// LoadFromMemory and LoadFromSource read bytes handed in instead of a file (tests, the
+// fuzzer). Both passes stream through one fixed buffer (a longer line grows it), so the
+// whole file is never held in memory; the parsing pass never appends more than the
+// counting pass counted, even when the file changes on disk between the passes.
+//
+// Accepted input and the decisions taken outside it
+// -------------------------------------------------
+// Lines end at "\n". Tokens are runs of bytes other than space, tab, "\r", "\n" and NUL.
+// A UTF-8 byte-order mark before the first line is skipped. Lines of any length and any
+// number of tokens are read whole. Keywords are compared whole and case-sensitively.
+//
+// | line                      | result                                                   |
+// |---------------------------|----------------------------------------------------------|
+// | v x y z [more]            | AddVertex(x, y, z); further tokens ignored                |
+// | vn x y z [more]           | AddNormal(x, y, z); further tokens ignored                |
+// | vt u [v [more]]           | AddTexCoord(u, v, 0); a missing v is 0 (no problem)       |
+// | f c1 c2 ... ck            | one face of k corners, no triangulation                   |
+// | # ..., #v ...             | comment: not counted, not parsed                          |
+// | any other keyword         | ignored in both passes (o, g, s, usemtl, V, ...)          |
+// | blank line                | nothing                                                   |
+//
+// | corner form | vertex | tex coord | normal | lists stored                              |
+// |-------------|--------|-----------|--------|-------------------------------------------|
+// | a           | a      | -         | -      | vertex                                    |
+// | a/b         | a      | b         | -      | vertex, texture coordinates               |
+// | a/b/c       | a      | b         | c      | vertex, texture coordinates, normals      |
+// | a//c        | a      | -         | c      | vertex, normals                           |
+// | a/ or a//   | a      | -         | -      | vertex (nothing after "/" is no index)    |
+//
+// Numbers are exactly atof narrowed to float, indices exactly atoi, both in the "C"
+// locale (see ObjNumbers.h). Indices are 1-based and absolute.
+//
+// | case                                          | decision                       | problem |
+// |-----------------------------------------------|--------------------------------|---------|
+// | v/vn with fewer than 3 numbers, vt with none  | missing values are 0, so later | yes     |
+// |                                               | elements keep their numbers    |         |
+// | an operand that is no number ("abc")          | 0, as atof gives               | yes     |
+// | a value not finite as a float (nan, inf, 1e39)| stored as 0: it would wreck the| yes     |
+// |                                               | box and the centring of a head |         |
+// | a token starting with "#" after the keyword   | ends the operands or corners   | no      |
+// |                                               | (trailing comment)             |         |
+// | f with no corner                              | line skipped                   | yes     |
+// | f with more than 65535 corners                | line skipped (16-bit count)    | yes     |
+// | vertex index 0, negative or above the number  | face skipped                   | yes     |
+// | of "v" lines in the file                      |                                |         |
+// | texture or normal index out of range          | that list dropped, face kept   | yes     |
+// | some corners with a texture (normal) index,   | no texture (normal) list for   | yes     |
+// | others without                                | that face                      |         |
+// | faces of different forms in one file          | each list in its own face's    | no      |
+// |                                               | slot; other slots null         |         |
+// | faces with 1 or 2 corners                     | stored like any other          | no      |
+// | more v/vn/vt/f lines in the parsing pass than | extra lines skipped            | yes     |
+// | counted (the file grew meanwhile)             |                                |         |
+// | fewer (the file shrank, or a read failed)     | faces and lists referring to   | yes,    |
+// |                                               | elements not read are dropped  | line 0  |
+// | path that is a directory, FIFO or device      | refused as if it did not open: | m_error |
+// |                                               | no mesh                        |         |
+// | a second Load after Detach                    | a new mesh the reader owns; the| -       |
+// |                                               | detached one is not touched    |         |
+// | a second Load whose file does not open        | a detached mesh is forgotten   | m_error |
+// |                                               | (never handed out twice); an   |         |
+// |                                               | owned one is kept              |         |
+//
+// Every stored index is therefore below its element count, and every list in a slot
+// has its face's corner count.
+#pragma once
+
+#include "CMeshReader.h"
+
+#include <cstddef>
+#include <vector>
+
+// Bytes for the reader: read in order, then once more from the start for the second
+// pass. Read may throw CFileException, which the reader reports in m_error.
+class CObjSource
+{
+public:
+    virtual ~CObjSource() = default;
+    // Copies up to nCount bytes into pBuffer and returns how many; 0 at the end.
+    virtual size_t Read(char* pBuffer, size_t nCount) = 0;
+    virtual void Rewind() = 0;
+};
+
+class CObjReader : public CMeshReader
+{
+public:
+    CObjReader();
+    ~CObjReader() override;
+
+    // Stores the path and reads it; returns ReadFile's result, always 0.
+    int Load(CString path) override;
+    int ReadFile() override;
+    // Reads nSize bytes at pData as the contents of an OBJ file (m_path is left as is).
+    int LoadFromMemory(const char* pData, size_t nSize);
+    int LoadFromSource(CObjSource& source);
+
+    // Counting-pass step for a line's first token.
+    void CountLine(const char* keyword);
+    // Parsing-pass step: t[0] .. t[n - 1] are the line's tokens, t[n] is null.
+    void ParseLine(int n, char** t);
+
+    int m_nFaceLines;
+    int m_nVertexLines;
+    int m_nNormalLines;
+    int m_nTexCoordLines;
+
+private:
+    void ReadSource(CObjSource& source);
+    void ParseVector(int n, char** t, int nWanted, int nRequired, float* values);
+    void ParseFace(int n, char** t);
+    bool CheckCapacity(int nCount, int nCapacity);
+    void DropDanglingFaces();
+    // A failed open: no new mesh, and a detached one is not handed out again.
+    void ForgetDetachedMesh();
+
+    int m_nLine;
+    bool m_bChangedReported;
+};

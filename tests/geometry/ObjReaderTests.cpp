@@ -1,0 +1,515 @@
+#include "CMesh.h"
+#include "CObjReader.h"
+#include "MeshDump.h"
+#include "StdioFile.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct ReaderCase
+{
+    const char* name;
+    std::string obj;
+    std::string mesh;                  // DumpMesh of the result
+    std::vector<std::string> problems; // "line: message" of every problem, in order
+};
+
+std::vector<std::string> Problems(const CObjReader& reader)
+{
+    std::vector<std::string> list;
+    for (const CMeshProblem& p : reader.m_problems)
+    {
+        list.push_back(std::to_string(p.m_nLine) + ": " + p.m_message.str());
+    }
+    return list;
+}
+
+std::string Repeat(const std::string& text, int count)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i)
+    {
+        all += text;
+    }
+    return all;
+}
+
+const std::string kTriangle = "v 1 2 3\nv 4 5 6\nv 7 8 9\n";
+const std::string kTriangleDump = "v 1 2 3\nv 4 5 6\nv 7 8 9\n";
+
+std::vector<ReaderCase> Cases()
+{
+    std::string nine = Repeat("v 0 0 0\n", 6) +
+                       "vt 0 0\nvt 0 0\nvt 0 0\nvt 0.5 0 0\nvt 0.25 0 0\n"
+                       "vt 0.125 0 0\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n"
+                       "vn 0 0 1\nvn 1 0 0\nvn 2 0 0\nvn 3 0 0\n";
+    std::string nineDump = Repeat("v 0 0 0\n", 6) +
+                           "vt 0 0 0\nvt 0 0 0\nvt 0 0 0\nvt 0.5 0 0\n"
+                           "vt 0.25 0 0\nvt 0.125 0 0\n" +
+                           Repeat("vn 0 0 1\n", 6) + "vn 1 0 0\nvn 2 0 0\nvn 3 0 0\n";
+    std::string longFace = "f";
+    std::string longFaceDump = "f";
+    for (int i = 0; i < 300; ++i)
+    {
+        longFace += " " + std::to_string(i % 3 + 1) + "/" + std::to_string(i % 3 + 1);
+        longFaceDump += " " + std::to_string(i % 3);
+    }
+    longFaceDump += " | t";
+    for (int i = 0; i < 300; ++i)
+    {
+        longFaceDump += " " + std::to_string(i % 3);
+    }
+    return {
+        {"triangle",
+         kTriangle + "f 1 2 3\n",
+         kTriangleDump + "f 0 1 2\ncounts 1 0 0\nnull vt vn",
+         {}},
+        {"all three indices",
+         nine + "f 1/4/7 2/5/8 3/6/9\n",
+         nineDump + "f 0 1 2 | t 3 4 5 | n 6 7 8\ncounts 1 1 1",
+         {}},
+        {"vertex and texture coordinate",
+         nine + "f 1/4 2/5 3/6\n",
+         nineDump + "f 0 1 2 | t 3 4 5\ncounts 1 1 0",
+         {}},
+        {"vertex and normal",
+         nine + "f 1//7 2//8 3//9\n",
+         nineDump + "f 0 1 2 | n 6 7 8\ncounts 1 0 1",
+         {}},
+        {"texture coordinate drops w",
+         "vt 0.5 0.25 0.75\n",
+         "vt 0.5 0.25 0\ncounts 0 0 0\nnull v vn",
+         {}},
+        {"vertex ignores a fourth number", "v 1 2 3 4\n", "v 1 2 3\ncounts 0 0 0\nnull vt vn", {}},
+        {"pentagon is not triangulated",
+         Repeat("v 0 0 0\n", 5) + "f 1 2 3 4 5\n",
+         Repeat("v 0 0 0\n", 5) + "f 0 1 2 3 4\ncounts 1 0 0\nnull vt vn",
+         {}},
+        {"comments are not counted",
+         "# v 1 2 3\n#v 1 2 3\n  # f 1 2 3\n",
+         "counts 0 0 0\nnull v vt vn",
+         {}},
+        {"other keywords are ignored",
+         "V 1 2 3\no head\ng jaw\nusemtl skin\ns 1\nvp 1 2\nfo 1\nvv 1\n",
+         "counts 0 0 0\nnull v vt vn",
+         {}},
+        {"blanks, tabs and carriage returns",
+         "\n  \t\r\n\tv\t1  2\t\t3 \r\n   v 4 5 6\r\nv 7 8 9\r\n\r\nf  1\t2 3  \r\n",
+         kTriangleDump + "f 0 1 2\ncounts 1 0 0\nnull vt vn",
+         {}},
+        {"last line without a line feed",
+         kTriangle + "f 3 2 1",
+         kTriangleDump + "f 2 1 0\ncounts 1 0 0\nnull vt vn",
+         {}},
+        {"vertices without faces", kTriangle, kTriangleDump + "counts 0 0 0\nnull vt vn", {}},
+        {"byte-order mark before the first line",
+         "\xEF\xBB\xBF" + kTriangle + "f 1 2 3\n",
+         kTriangleDump + "f 0 1 2\ncounts 1 0 0\nnull vt vn",
+         {}},
+        {"a NUL separates tokens",
+         std::string("v 1\0"
+                     "2 3\nv\0"
+                     "4 5 6\n",
+                     16),
+         "v 1 2 3\nv 4 5 6\ncounts 0 0 0\nnull vt vn",
+         {}},
+        {"faces may come before their vertices",
+         "f 1 2 3\n" + kTriangle,
+         kTriangleDump + "f 0 1 2\ncounts 1 0 0\nnull vt vn",
+         {}},
+        {"faces of one and two corners",
+         kTriangle + "f 1\nf 2 3\n",
+         kTriangleDump + "f 0\nf 1 2\ncounts 2 0 0\nnull vt vn",
+         {}},
+        {"numbers as atof reads them",
+         "v 0x10 1.5abc -.5e1\nv 1e-50 +2 -0\nvn 1e2x 1e 5.\n",
+         "v 16 1.5 -5\nv 0 2 -0\nvn 100 1 5\ncounts 0 0 0\nnull vt",
+         {}},
+        {"indices as atoi reads them",
+         kTriangle + "f 1.9 2abc +3\n",
+         kTriangleDump + "f 0 1 2\ncounts 1 0 0\nnull vt vn",
+         {}},
+        {"a long line is read whole",
+         "v 1 2 3" + Repeat(" 9", 2000) + "\n" + "# " + Repeat("x", 5000) + "\nv 4 5 6\n",
+         "v 1 2 3\nv 4 5 6\ncounts 0 0 0\nnull vt vn",
+         {}},
+        {"a face of 300 corners",
+         kTriangle + "vt 0 0\nvt 0 0\nvt 0 0\n" + longFace + "\n",
+         kTriangleDump + "vt 0 0 0\nvt 0 0 0\nvt 0 0 0\n" + longFaceDump +
+             "\ncounts 1 1 0\nnull vn",
+         {}},
+        {"a trailing comment ends the corners",
+         kTriangle + "f 1 2 3 # three\nf 3 2 1 #\n",
+         kTriangleDump + "f 0 1 2\nf 2 1 0\ncounts 2 0 0\nnull vt vn",
+         {}},
+        {"a trailing comment ends the numbers",
+         "v 1 2 3 # x\nv 1 2 #3\n",
+         "v 1 2 3\nv 1 2 0\ncounts 0 0 0\nnull vt vn",
+         {"2: v has 2 of 3 numbers; the missing ones are 0"}},
+        {"missing numbers read as 0",
+         "v 1 2\nvn 1\nv\nvt 0.5\nvt\nv 7 8 9\nf 1 2 3 4\n",
+         "v 1 2 0\nv 0 0 0\nv 7 8 9\nvt 0.5 0 0\nvt 0 0 0\nvn 1 0 0\ncounts 0 0 0",
+         {"1: v has 2 of 3 numbers; the missing ones are 0",
+          "2: vn has 1 of 3 numbers; the missing ones are 0",
+          "3: v has 0 of 3 numbers; the missing ones are 0",
+          "5: vt has 0 of 2 numbers; the missing ones are 0",
+          "7: face skipped: corner 4 has vertex index 4 (vertices are numbered 1 to 3)"}},
+        {"text that is no number",
+         "v abc 1 -\n",
+         "v 0 1 0\ncounts 0 0 0\nnull vt vn",
+         {"1: 'abc' is not a number; read as 0", "1: '-' is not a number; read as 0"}},
+        {"values that are not finite become 0",
+         "v nan 1 inf\nvn -inf 1e39 -1e39\nvt 1e400 NaN\n",
+         "v 0 1 0\nvt 0 0 0\nvn 0 0 0\ncounts 0 0 0",
+         {"1: 'nan' is not a finite single-precision number; stored as 0",
+          "1: 'inf' is not a finite single-precision number; stored as 0",
+          "2: '-inf' is not a finite single-precision number; stored as 0",
+          "2: '1e39' is not a finite single-precision number; stored as 0",
+          "2: '-1e39' is not a finite single-precision number; stored as 0",
+          "3: '1e400' is not a finite single-precision number; stored as 0",
+          "3: 'NaN' is not a finite single-precision number; stored as 0"}},
+        {"a face without corners",
+         kTriangle + "f\nf # none\nf 1 2 3\n",
+         kTriangleDump + "f 0 1 2\ncounts 1 0 0\nnull vt vn",
+         {"4: face without corners skipped", "5: face without corners skipped"}},
+        {"bad vertex indices skip the face",
+         kTriangle + "f 0 1 2\nf -1 -2 -3\nf 1 2 4\nf /1 2 3\nf 1 2 99999999999\nf 3 1 2\n",
+         kTriangleDump + "f 2 0 1\ncounts 1 0 0\nnull vt vn",
+         {"4: face skipped: corner 1 has vertex index 0 (vertices are numbered 1 to 3)",
+          "5: face skipped: corner 1 has vertex index -1 (vertices are numbered 1 to 3)",
+          "6: face skipped: corner 3 has vertex index 4 (vertices are numbered 1 to 3)",
+          "7: face skipped: corner 1 has vertex index 0 (vertices are numbered 1 to 3)",
+          "8: face skipped: corner 3 has vertex index 1215752191 (vertices are numbered 1 to "
+          "3)"}},
+        {"a face in a file without vertices",
+         "f 1 2 3\n",
+         "counts 0 0 0\nnull v vt vn",
+         {"1: face skipped: corner 1 has vertex index 1 (the file has no vertices)"}},
+        {"bad texture or normal indices drop only that list",
+         nine + "f 1/4/7 2/0/8 3/6/9\nf 1/4/7 2/5/10 3/6/9\nf 1/x/7 2/5/8 3/6/-1\n"
+                "f 1/4/7 2/5/8 3/7/9\n",
+         nineDump + "f 0 1 2 | n 6 7 8\nf 0 1 2 | t 3 4 5\nf 0 1 2\nf 0 1 2 | n 6 7 8\n"
+                    "counts 4 1 2",
+         {"22: texture-coordinate list dropped: corner 2 has index 0 (texture coordinates are "
+          "numbered 1 to 6)",
+          "23: normal list dropped: corner 2 has index 10 (normals are numbered 1 to 9)",
+          "24: texture-coordinate list dropped: corner 1 has index 0 (texture coordinates are "
+          "numbered 1 to 6)",
+          "24: normal list dropped: corner 3 has index -1 (normals are numbered 1 to 9)",
+          "25: texture-coordinate list dropped: corner 3 has index 7 (texture coordinates are "
+          "numbered 1 to 6)"}},
+        {"corners of different forms in one face",
+         nine + "f 1/4/7 2 3/6/9\nf 1/4/7 2//8 3/6/9\nf 1/4 2/5/8 3/6/9\n",
+         nineDump + "f 0 1 2\nf 0 1 2 | n 6 7 8\nf 0 1 2 | t 3 4 5\ncounts 3 1 1",
+         {"22: texture-coordinate list dropped: 2 of 3 corners have an index",
+          "22: normal list dropped: 2 of 3 corners have an index",
+          "23: texture-coordinate list dropped: 2 of 3 corners have an index",
+          "24: normal list dropped: 2 of 3 corners have an index"}},
+        {"nothing after a slash is no index",
+         nine + "f 1/ 2/ 3/\nf 1// 2// 3//\nf 1/4/ 2/5/ 3/6/\n",
+         nineDump + "f 0 1 2\nf 0 1 2\nf 0 1 2 | t 3 4 5\ncounts 3 1 0",
+         {}},
+        {"a third slash is ignored",
+         nine + "f 1/4/7/1 2/5/8/ 3/6/9//\n",
+         nineDump + "f 0 1 2 | t 3 4 5 | n 6 7 8\ncounts 1 1 1",
+         {}},
+        {"faces of different forms in one file",
+         nine + "f 1/4/7 2/5/8 3/6/9\nf 4 5 6\nf 1//9 2//8 3//7\nf 1/6 2/5 3/4\n",
+         nineDump + "f 0 1 2 | t 3 4 5 | n 6 7 8\nf 3 4 5\nf 0 1 2 | n 8 7 6\nf 0 1 2 | t 5 4 3\n"
+                    "counts 4 2 2",
+         {}},
+    };
+}
+
+class CChangingSource : public CObjSource
+{
+public:
+    CChangingSource(std::string first, std::string second, size_t chunk = 1 << 20)
+        : m_first(std::move(first)), m_second(std::move(second)), m_nChunk(chunk)
+    {
+    }
+    size_t Read(char* buffer, size_t count) override
+    {
+        const std::string& text = m_nPass == 0 ? m_first : m_second;
+        if (m_nFailAt >= 0 && m_nPass == m_nFailPass && m_nPos >= static_cast<size_t>(m_nFailAt))
+        {
+            throw CFileException(CFileException::hardIO, EIO, "head.obj");
+        }
+        size_t n = std::min({count, m_nChunk, text.size() - m_nPos});
+        text.copy(buffer, n, m_nPos);
+        m_nPos += n;
+        return n;
+    }
+    void Rewind() override
+    {
+        ++m_nPass;
+        m_nPos = 0;
+    }
+    void FailAt(int pass, int position)
+    {
+        m_nFailPass = pass;
+        m_nFailAt = position;
+    }
+
+private:
+    std::string m_first;
+    std::string m_second;
+    size_t m_nChunk;
+    size_t m_nPos = 0;
+    int m_nPass = 0;
+    int m_nFailPass = 0;
+    int m_nFailAt = -1;
+};
+} // namespace
+
+TEST(ObjReaderTest, SnippetsGiveTheirMeshes)
+{
+    for (const ReaderCase& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        CObjReader reader;
+        reader.LoadFromMemory(c.obj.data(), c.obj.size());
+        ASSERT_NE(reader.m_pMesh, nullptr);
+        EXPECT_EQ(DumpMesh(*reader.m_pMesh), c.mesh);
+        EXPECT_EQ(CheckMesh(*reader.m_pMesh, reader.m_nFaceLines), "");
+        EXPECT_EQ(Problems(reader), c.problems);
+        EXPECT_EQ(reader.m_error, "");
+
+        // The same bytes fed one at a time: every line crosses a buffer boundary.
+        CChangingSource trickle(c.obj, c.obj, 1);
+        CObjReader slow;
+        slow.LoadFromSource(trickle);
+        EXPECT_EQ(DumpMesh(*slow.m_pMesh), c.mesh);
+        EXPECT_EQ(Problems(slow), c.problems);
+    }
+}
+
+TEST(ObjReaderTest, CountersCountKeywordLines)
+{
+    std::string obj = "v 1 2 3\nv 1 2 3\nvn 0 0 1\nvt 0 0\nvt 0 0\nvt 0 0\nf 1 2 1\n"
+                      "# v 1 2 3\nV 1 2 3\nvp 1\nf\n";
+    CObjReader reader;
+    EXPECT_EQ(reader.m_nFaceLines + reader.m_nVertexLines + reader.m_nNormalLines +
+                  reader.m_nTexCoordLines,
+              0);
+    EXPECT_EQ(reader.LoadFromMemory(obj.data(), obj.size()), 0);
+    EXPECT_EQ(reader.m_nFaceLines, 2);
+    EXPECT_EQ(reader.m_nVertexLines, 2);
+    EXPECT_EQ(reader.m_nNormalLines, 1);
+    EXPECT_EQ(reader.m_nTexCoordLines, 3);
+    reader.LoadFromMemory("v 0 0 0\n", 8);
+    EXPECT_EQ(reader.m_nFaceLines, 0);
+    EXPECT_EQ(reader.m_nVertexLines, 1);
+
+    // CountLine and ParseLine are the two passes' steps.
+    CObjReader steps;
+    steps.CountLine("v");
+    steps.CountLine("vn");
+    steps.CountLine("vt");
+    steps.CountLine("f");
+    steps.CountLine("#v");
+    steps.CountLine("vx");
+    EXPECT_EQ(steps.m_nVertexLines + steps.m_nNormalLines + steps.m_nTexCoordLines +
+                  steps.m_nFaceLines,
+              4);
+}
+
+TEST(ObjReaderTest, LongLinesAndFacesBeyondTheCornerCount)
+{
+    // A line longer than the read buffer, and a face whose corners do not fit 16 bits.
+    std::string obj = "v 1 2 3" + std::string(700000, ' ') + "7\nv 4 5 6\nv 7 8 9\nf" +
+                      Repeat(" 1", 65535) + "\nf" + Repeat(" 2", 65536) + "\n";
+    CObjReader reader;
+    reader.LoadFromMemory(obj.data(), obj.size());
+    const CMesh& mesh = *reader.m_pMesh;
+    EXPECT_EQ(mesh.m_nVertices, 3);
+    EXPECT_EQ(mesh.m_vertices[1].x, 4.0f);
+    ASSERT_EQ(mesh.m_nFaces, 1);
+    EXPECT_EQ(mesh.m_faceSizes[0], 65535);
+    EXPECT_EQ(Problems(reader),
+              std::vector<std::string>{"5: face of 65536 corners skipped (at most 65535)"});
+    EXPECT_EQ(CheckMesh(mesh, reader.m_nFaceLines), "");
+}
+
+TEST(ObjReaderTest, ProblemsAreCappedWithASummary)
+{
+    std::string obj = Repeat("v 1 2\n", CMeshReader::kMaxProblems + 5);
+    CObjReader reader;
+    reader.LoadFromMemory(obj.data(), obj.size());
+    EXPECT_EQ(reader.m_pMesh->m_nVertices, CMeshReader::kMaxProblems + 5);
+    EXPECT_EQ(reader.m_nProblems, CMeshReader::kMaxProblems + 5);
+    ASSERT_EQ(reader.m_problems.size(), static_cast<size_t>(CMeshReader::kMaxProblems + 1));
+    EXPECT_EQ(reader.m_problems[999].m_nLine, 1000);
+    EXPECT_EQ(reader.m_problems.back().m_nLine, 0);
+    EXPECT_EQ(reader.m_problems.back().m_message, "5 further problems are not listed");
+}
+
+TEST(ObjReaderTest, FileThatGrowsBetweenThePasses)
+{
+    CChangingSource source(kTriangle + "f 1 2 3\n",
+                           kTriangle + "v 10 11 12\nf 1 2 3\nf 3 2 1\nvn 0 0 1\n");
+    CObjReader reader;
+    reader.LoadFromSource(source);
+    const CMesh& mesh = *reader.m_pMesh;
+    EXPECT_EQ(DumpMesh(mesh), kTriangleDump + "f 0 1 2\ncounts 1 0 0\nnull vt vn");
+    EXPECT_EQ(CheckMesh(mesh, reader.m_nFaceLines), "");
+    EXPECT_EQ(Problems(reader),
+              std::vector<std::string>{"4: the file changed while it was read: lines beyond "
+                                       "those first counted are skipped"});
+}
+
+TEST(ObjReaderTest, FileThatShrinksBetweenThePasses)
+{
+    std::string before = kTriangle + "v 0 0 1\nvt 0 0\nvt 1 1\nvn 0 0 1\n"
+                                     "f 1/1/1 2/2/1 3/1/1\nf 1/2 2/2 4/2\nf 4 3 2\n";
+    std::string after = kTriangle + "vt 0 0\nvn 0 0 1\n"
+                                    "f 1/1/1 2/2/1 3/1/1\nf 1/2 2/2 4/2\nf 3 2 1\n";
+    CChangingSource source(before, after);
+    CObjReader reader;
+    reader.LoadFromSource(source);
+    const CMesh& mesh = *reader.m_pMesh;
+    EXPECT_EQ(DumpMesh(mesh), kTriangleDump + "vt 0 0 0\nvn 0 0 1\nf 0 1 2 | n 0 0 0\n"
+                                              "f 2 1 0\ncounts 2 0 1");
+    EXPECT_EQ(CheckMesh(mesh, reader.m_nFaceLines), "");
+    EXPECT_EQ(Problems(reader),
+              (std::vector<std::string>{
+                  "0: the file changed while it was read: it has fewer elements than first "
+                  "counted",
+                  "0: 1 faces and 1 index lists referring to elements that were not read were "
+                  "dropped"}));
+}
+
+TEST(ObjReaderTest, ReadFailuresKeepWhatWasRead)
+{
+    std::string obj = kTriangle + "f 1 2 3\nf 3 2 1\n";
+    {
+        CChangingSource source(obj, obj, 4);
+        source.FailAt(0, 8);
+        CObjReader reader;
+        reader.LoadFromSource(source);
+        ASSERT_NE(reader.m_pMesh, nullptr);
+        // Failed while counting: an empty mesh with no arrays.
+        EXPECT_EQ(DumpMesh(*reader.m_pMesh), "counts 0 0 0\nnull v vt vn");
+        EXPECT_EQ(reader.m_pMesh->m_faceVertices, nullptr);
+        EXPECT_EQ(reader.m_error, "head.obj: Input/output error");
+        EXPECT_TRUE(reader.m_problems.empty());
+    }
+    {
+        CChangingSource source(obj, obj, 4);
+        source.FailAt(1, 16);
+        CObjReader reader;
+        reader.LoadFromSource(source);
+        // Failed while parsing, after two vertices: faces on the third are dropped.
+        EXPECT_EQ(DumpMesh(*reader.m_pMesh), "v 1 2 3\nv 4 5 6\ncounts 0 0 0\nnull vt vn");
+        EXPECT_EQ(reader.m_error, "head.obj: Input/output error");
+        EXPECT_EQ(CheckMesh(*reader.m_pMesh, reader.m_nFaceLines), "");
+    }
+}
+
+TEST(ObjReaderTest, FileAndMemoryGiveTheSameMesh)
+{
+    TempDir dir;
+    std::string obj = "# head\r\n" + kTriangle + "vn 0 0 1\nf 1//1 2//1 3//1\n";
+    CObjReader fromFile;
+    EXPECT_EQ(fromFile.Load(dir.Write("head.obj", obj).c_str()), 0);
+    EXPECT_EQ(fromFile.m_path, dir.File("head.obj").c_str());
+    CObjReader fromMemory;
+    fromMemory.LoadFromMemory(obj.data(), obj.size());
+    ASSERT_NE(fromFile.m_pMesh, nullptr);
+    EXPECT_EQ(DumpMesh(*fromFile.m_pMesh), DumpMesh(*fromMemory.m_pMesh));
+    EXPECT_EQ(DumpMesh(*fromFile.m_pMesh), kTriangleDump + "vn 0 0 1\nf 0 1 2 | n 0 0 0\n"
+                                                           "counts 1 0 1\nnull vt");
+    EXPECT_EQ(fromFile.m_error, "");
+}
+
+TEST(ObjReaderTest, PathsThatAreNoFileGiveNoMesh)
+{
+    TempDir dir;
+    std::string fifo = dir.File("pipe.obj");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Keep a writer on the pipe that never writes: a read of it would wait forever.
+    int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    struct Case
+    {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir.File("missing.obj"), dir.File("missing.obj") + ": the file does not exist"},
+        {dir.path(), dir.path() + ": it is a directory"},
+        {fifo, fifo + ": it is not a regular file"},
+        {"/dev/null", "/dev/null: it is not a regular file"},
+        {"", ": the file does not exist"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CObjReader reader;
+        EXPECT_EQ(reader.Load(c.path.c_str()), 0);
+        EXPECT_EQ(reader.Detach(), nullptr);
+        EXPECT_EQ(reader.m_error, c.error.c_str());
+    }
+    ::close(writer);
+}
+
+TEST(ObjReaderTest, UnreadableFileGivesNoMesh)
+{
+    if (geteuid() == 0)
+    {
+        GTEST_SKIP() << "permissions do not stop root";
+    }
+    TempDir dir;
+    std::string path = dir.Write("secret.obj", kTriangle);
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    CObjReader reader;
+    reader.Load(path.c_str());
+    EXPECT_EQ(reader.Detach(), nullptr);
+    EXPECT_EQ(reader.m_error, (path + ": access is denied").c_str());
+}
+
+TEST(ObjReaderTest, DetachHandsOverAndASecondLoadStartsAfresh)
+{
+    TempDir dir;
+    std::string first = dir.Write("a.obj", kTriangle + "f 1 2 3\n");
+    std::string second = dir.Write("b.obj", "v 0 0 0\n");
+
+    CObjReader reader;
+    EXPECT_EQ(reader.Detach(), nullptr); // nothing read yet
+    reader.Load(first.c_str());
+    CMesh* detached = reader.Detach();
+    ASSERT_NE(detached, nullptr);
+    EXPECT_TRUE(reader.m_bDetached);
+    EXPECT_EQ(reader.m_pMesh, detached);
+
+    reader.Load(second.c_str());
+    ASSERT_NE(reader.m_pMesh, nullptr);
+    EXPECT_NE(reader.m_pMesh, detached);
+    EXPECT_FALSE(reader.m_bDetached);
+    EXPECT_EQ(reader.m_pMesh->m_nVertices, 1);
+    EXPECT_EQ(detached->m_nVertices, 3); // untouched
+    EXPECT_EQ(detached->m_nFaces, 1);
+
+    // A reload over an owned mesh replaces it; a failed one keeps it.
+    reader.Load(first.c_str());
+    EXPECT_EQ(reader.m_pMesh->m_nVertices, 3);
+    reader.Load(dir.File("missing.obj").c_str());
+    ASSERT_NE(reader.m_pMesh, nullptr);
+    EXPECT_FALSE(reader.m_error.IsEmpty());
+    CMesh* second_detached = reader.Detach();
+
+    // A failed read after Detach never hands the same mesh out twice.
+    reader.Load(dir.File("missing.obj").c_str());
+    EXPECT_EQ(reader.Detach(), nullptr);
+    delete second_detached;
+    delete detached;
+}
