@@ -1,0 +1,169 @@
+#include "OpenGLWnd.h"
+
+#include "Dc.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+COpenGLWnd::COpenGLWnd() : m_hDC(nullptr), m_hRC(nullptr) {}
+
+COpenGLWnd::~COpenGLWnd()
+{
+    // The base destructor could only reach CWnd::OnDestroy: release the context here.
+    if (IsWindow())
+    {
+        DestroyWindow();
+    }
+}
+
+BOOL COpenGLWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
+                        CWnd* parent, UINT id, CCreateContext* context)
+{
+    // The surface needs its size before OnCreate reads the client rectangle.
+    m_nCreateWidth = rect.right - rect.left;
+    m_nCreateHeight = rect.bottom - rect.top;
+    return CWnd::Create(className, windowName, style, rect, parent, id, context);
+}
+
+QWidget* COpenGLWnd::CreateWidget(QWidget* parent)
+{
+    return GLCreateSurfaceWidget(parent, m_nCreateWidth, m_nCreateHeight, &m_pWindow);
+}
+
+BOOL COpenGLWnd::SetupPixelFormat(HDC hdc)
+{
+    PIXELFORMATDESCRIPTOR pfd = {};
+    pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 16;
+    pfd.cDepthBits = 16;
+    pfd.iLayerType = PFD_MAIN_PLANE;
+
+    int pixelFormat = ChoosePixelFormat(hdc, &pfd);
+    if (pixelFormat == 0)
+    {
+        MessageBox("ChoosePixelFormat failed", "Error", MB_OK);
+        return FALSE;
+    }
+    PIXELFORMATDESCRIPTOR chosen = {};
+    DescribePixelFormat(hdc, pixelFormat, sizeof(PIXELFORMATDESCRIPTOR), &chosen);
+    if (chosen.dwFlags & PFD_NEED_PALETTE)
+    {
+        MessageBox("Needs palette", "Error", MB_OK);
+        return FALSE;
+    }
+    if (!::SetPixelFormat(hdc, pixelFormat, &pfd))
+    {
+        MessageBox("SetPixelFormat failed", "Error", MB_OK);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int COpenGLWnd::OnCreate(LPCREATESTRUCT createStruct)
+{
+    if (CWnd::OnCreate(createStruct) == -1)
+    {
+        return -1;
+    }
+    CDC* dc = GetDC();
+    m_hDC = dc ? dc->GetSafeHdc() : nullptr;
+    if (!SetupPixelFormat(m_hDC))
+    {
+        PostQuitMessage(0);
+    }
+    m_hRC = wglCreateContext(m_hDC);
+    if (!m_hRC)
+    {
+        MessageBox("Can't create OpenGL drawing context", nullptr, MB_OK);
+    }
+    wglMakeCurrent(m_hDC, m_hRC);
+    RECT client;
+    GetClientRect(&client);
+    InitGL(client.right, client.bottom);
+    return 0;
+}
+
+void COpenGLWnd::OnSize(UINT /*type*/, int cx, int cy)
+{
+    if (cy == 0)
+    {
+        cy = 1;
+    }
+    SetProjection(cx, cy);
+}
+
+void COpenGLWnd::SetProjection(int cx, int cy)
+{
+    glViewport(0, 0, cx, cy);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(10.0, static_cast<double>(cx) / static_cast<double>(cy), 1.0, 2000.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void COpenGLWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    Render();
+}
+
+void COpenGLWnd::OnDestroy()
+{
+    CWnd::OnDestroy();
+    if (m_hRC)
+    {
+        wglDeleteContext(m_hRC);
+        m_hRC = nullptr;
+    }
+    if (m_hDC)
+    {
+        ReleaseDC(CDC::FromHandle(m_hDC));
+    }
+    m_hDC = nullptr;
+    m_hRC = nullptr;
+}
+
+void COpenGLWnd::GetGLInfo(CString& vendor, CString& renderer, CString& version,
+                           CString& extensions)
+{
+    auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return CString(s ? reinterpret_cast<const char*>(s) : "");
+    };
+    vendor = text(GL_VENDOR);
+    renderer = text(GL_RENDERER);
+    version = text(GL_VERSION);
+    extensions = text(GL_EXTENSIONS);
+}
+
+void COpenGLWnd::DrawOverlay()
+{
+    CDC* windowDC = GetDC();
+    CDC* dc = CDC::FromHandle(windowDC ? windowDC->GetSafeHdc() : nullptr);
+    if (dc)
+    {
+        dc->FillSolidRect(1, 5, 130, 25, 0x00333333);
+        ReleaseDC(dc);
+    }
+    CDC* kept = CDC::FromHandle(m_hDC);
+    if (kept)
+    {
+        kept->SetTextColor(0x0000FFFF);
+        kept->SetBkMode(TRANSPARENT);
+        kept->TextOut(10, 10, m_overlayText, m_overlayText.GetLength());
+    }
+}
+
+void COpenGLWnd::EndPaintBracket()
+{
+    CWnd::EndPaintBracket();
+    if (!InPaintBracket())
+    {
+        GLEndPaint(GetSafeHdc());
+    }
+}
+
+void COpenGLWnd::PresentDeviceLayer() { GLPresentDeviceLayer(GetSafeHdc()); }

@@ -1,0 +1,57 @@
+// COpenGLWnd: a child window whose client area has an OpenGL rendering context.
+//
+//   class CMyView : public COpenGLWnd { void InitGL(int cx, int cy) override; void Render() override; };
+//   view.Create(nullptr, "Sel window", WS_CHILD | WS_VISIBLE, rect, &parent, 157);
+//
+// Creation chooses and sets a double-buffered RGBA pixel format, creates the context,
+// makes it current and calls InitGL once; every resize resets the viewport and the
+// projection; every paint calls Render inside the paint bracket. A failed pixel format
+// or context is shown in a message box and the window is created all the same (a failed
+// pixel format also posts a quit); OpenGL calls then have no effect.
+//
+// What the window draws through a device context (DrawOverlay) shows over the frame that
+// Render presents.
+#pragma once
+
+#include "CString.h"
+#include "GLContext.h"
+#include "Wnd.h"
+
+class COpenGLWnd : public CWnd
+{
+public:
+    COpenGLWnd();
+    ~COpenGLWnd() override;
+
+    BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
+                CWnd* parent, UINT id, CCreateContext* context = nullptr) override;
+
+    // With the context current, once, at the end of creation.
+    virtual void InitGL(int cx, int cy) = 0;
+    // Makes the context current, draws and presents with SwapBuffers(m_hDC).
+    virtual void Render() = 0;
+
+    BOOL SetupPixelFormat(HDC hdc);
+    void SetProjection(int cx, int cy);
+    void GetGLInfo(CString& vendor, CString& renderer, CString& version, CString& extensions);
+    void DrawOverlay();
+
+    // --- handlers
+    int OnCreate(LPCREATESTRUCT createStruct) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override;
+    void OnDestroy() override;
+
+    // --- the surface underneath
+    QWidget* CreateWidget(QWidget* parent) override;
+    void EndPaintBracket() override;
+    void PresentDeviceLayer() override;
+
+    CString m_overlayText;
+    HDC m_hDC;
+    HGLRC m_hRC;
+
+private:
+    int m_nCreateWidth = 0;
+    int m_nCreateHeight = 0;
+};

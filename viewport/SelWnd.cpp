@@ -1,0 +1,238 @@
+#include "SelWnd.h"
+
+#include "CMesh.h"
+#include "Dc.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+CVector3 g_rotation(0.0f, 0.0f, 0.0f);
+CVector3 g_dragRotation(0.0f, 0.0f, 0.0f);
+CVector3 g_translation(0.0f, 0.0f, -80.0f);
+CVector3 g_dragTranslation(0.0f, 0.0f, 0.0f);
+int g_lastMouseX = 0;
+int g_lastMouseY = 0;
+bool g_viewChanged = true;
+
+CSelWnd::CSelWnd()
+    : m_modelview{}, m_projection{}, m_viewport{}, m_pMesh(nullptr),
+      m_light0Position{-500.0f, 150.0f, -150.0f, 0.0f},
+      m_light1Position{500.0f, 150.0f, -150.0f, 0.0f}, m_lightAmbient{0.3f, 0.3f, 0.3f, 1.0f},
+      m_lightDiffuse{0.7f, 0.7f, 0.7f, 1.0f}, m_nFaceRects(0), m_faceRects(nullptr), m_bLit(0)
+{
+}
+
+CSelWnd::~CSelWnd()
+{
+    delete[] m_faceRects;
+    m_faceRects = nullptr;
+    m_nFaceRects = 0;
+}
+
+int CSelWnd::OnCreate(LPCREATESTRUCT createStruct)
+{
+    if (COpenGLWnd::OnCreate(createStruct) == -1)
+    {
+        return -1;
+    }
+    return 0;
+}
+
+void CSelWnd::InitGL(int cx, int cy)
+{
+    glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
+    glClearDepth(1.0);
+    glDepthFunc(GL_LEQUAL);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    gluPerspective(10.0, static_cast<double>(cx) / static_cast<double>(cy), 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    SetLit();
+}
+
+void CSelWnd::Render()
+{
+    wglMakeCurrent(m_hDC, m_hRC);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    glLightfv(GL_LIGHT0, GL_POSITION, m_light0Position);
+    glLightfv(GL_LIGHT1, GL_POSITION, m_light1Position);
+    if (m_pMesh)
+    {
+        glTranslatef(g_dragTranslation.x + g_translation.x, g_dragTranslation.y + g_translation.y,
+                     g_dragTranslation.z + g_translation.z);
+        glRotatef(g_dragRotation.x + g_rotation.x, 1.0f, 0.0f, 0.0f);
+        glRotatef(g_dragRotation.y + g_rotation.y, 0.0f, 1.0f, 0.0f);
+        if (g_viewChanged)
+        {
+            RefreshFaceRects();
+            g_viewChanged = false;
+        }
+        if (m_bLit == 1)
+        {
+            m_pMesh->DrawLit();
+        }
+        else
+        {
+            m_pMesh->DrawUnlit();
+        }
+    }
+    glPopMatrix();
+    glFlush();
+    SwapBuffers(m_hDC);
+}
+
+void CSelWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    Render();
+    DrawOverlay();
+}
+
+void CSelWnd::SetUnlit()
+{
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    m_bLit = 0;
+}
+
+void CSelWnd::SetLit()
+{
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glLightfv(GL_LIGHT0, GL_POSITION, m_light0Position);
+    glLightfv(GL_LIGHT1, GL_POSITION, m_light1Position);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, m_lightAmbient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, m_lightDiffuse);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, m_lightAmbient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, m_lightDiffuse);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    m_bLit = 1;
+}
+
+void CSelWnd::SetMesh(CMesh* mesh)
+{
+    m_pMesh = mesh;
+    m_bReportedFaceRange = false;
+    if (!mesh)
+    {
+        return;
+    }
+    CVector3 min(0.0f, 0.0f, 0.0f);
+    CVector3 max(0.0f, 0.0f, 0.0f);
+    mesh->GetBoundingBox(min, max);
+    CVector3 half = (max - min) / 2.0f;
+    mesh->Center();
+    g_translation.z = half.y * -15.0f;
+    g_viewChanged = true;
+}
+
+void CSelWnd::CenterView()
+{
+    if (!m_pMesh)
+    {
+        return;
+    }
+    CVector3 min(0.0f, 0.0f, 0.0f);
+    CVector3 max(0.0f, 0.0f, 0.0f);
+    m_pMesh->GetBoundingBox(min, max);
+    CVector3 half = (max - min) / 2.0f;
+    g_translation = CVector3(0.0f, 0.0f, half.y * -15.0f);
+    g_rotation = CVector3(0.0f, 0.0f, 0.0f);
+    g_viewChanged = true;
+}
+
+void CSelWnd::OnLButtonDown(UINT /*flags*/, CPoint point)
+{
+    g_lastMouseX = point.x;
+    g_lastMouseY = point.y;
+    Default();
+}
+
+void CSelWnd::OnMButtonDown(UINT /*flags*/, CPoint point)
+{
+    g_lastMouseX = point.x;
+    g_lastMouseY = point.y;
+}
+
+void CSelWnd::OnMouseDefault(UINT /*flags*/, CPoint /*point*/) { Default(); }
+
+void CSelWnd::OnRButtonDown(UINT flags, CPoint point) { OnMouseDefault(flags, point); }
+
+void CSelWnd::OnMButtonUp(UINT flags, CPoint point) { OnMouseDefault(flags, point); }
+
+void CSelWnd::OnLButtonDblClk(UINT flags, CPoint point) { OnMouseDefault(flags, point); }
+
+void CSelWnd::CommitDrag()
+{
+    g_rotation += g_dragRotation;
+    g_dragRotation = CVector3(0.0f, 0.0f, 0.0f);
+    g_translation += g_dragTranslation;
+    g_dragTranslation = CVector3(0.0f, 0.0f, 0.0f);
+    Invalidate(TRUE);
+}
+
+void CSelWnd::OnLButtonUp(UINT /*flags*/, CPoint /*point*/)
+{
+    CommitDrag();
+    Default();
+}
+
+void CSelWnd::OnRButtonUp(UINT /*flags*/, CPoint /*point*/)
+{
+    CommitDrag();
+    Default();
+}
+
+void CSelWnd::OnMouseMove(UINT flags, CPoint point)
+{
+    if (flags & MK_CONTROL)
+    {
+        const int dx = point.x - g_lastMouseX;
+        const int dy = point.y - g_lastMouseY;
+        const bool left = (flags & MK_LBUTTON) != 0;
+        const bool right = (flags & MK_RBUTTON) != 0;
+        bool moved = true;
+        if (left && right)
+        {
+            g_dragTranslation.z += dx * 0.3f;
+        }
+        else if (right)
+        {
+            g_dragTranslation.x += dx * 0.05f;
+            g_dragTranslation.y += dy * -0.05f;
+        }
+        else if (left)
+        {
+            g_dragRotation.x += dy * 0.5f;
+            g_dragRotation.y += dx * 0.5f;
+        }
+        else
+        {
+            moved = false;
+        }
+        if (moved)
+        {
+            g_viewChanged = true;
+        }
+        g_lastMouseX = point.x;
+        g_lastMouseY = point.y;
+        Invalidate(TRUE);
+    }
+    if (flags & MK_SHIFT)
+    {
+        PickFace(point.x, point.y);
+        Invalidate(TRUE);
+    }
+    Default();
+}
+
+BOOL CSelWnd::OnMouseWheel(UINT /*flags*/, short /*delta*/, CPoint /*point*/)
+{
+    return static_cast<BOOL>(Default());
+}

@@ -1,0 +1,99 @@
+// CSelWnd: the head view. Draws the application's head mesh lit and filled or as an
+// unlit wireframe, each triangle and quad deformed by the weighted blend shapes; turns,
+// pans and zooms the camera with Ctrl and the mouse; picks faces into the current
+// cluster with Shift.
+//
+//   m_selWnd.Create(nullptr, "Sel window", WS_CHILD | WS_VISIBLE, rect, &form, 157);
+//   m_selWnd.SetMesh(theApp.m_pHeadMesh);   // borrowed: hand it null before deleting it
+//   m_selWnd.Invalidate();
+//
+// The camera is module state (one head view exists): the drawn camera is the committed
+// value plus the drag in progress; a left or right button release commits the drag.
+//
+// Picking limits, where the design leaves them open:
+// - More than kPickCandidates faces under the cursor: the candidate buffers keep the
+//   kPickCandidates nearest (mean corner distance), so the pick is the nearest face as if
+//   there were no limit; a face already in the cluster anywhere under the cursor still
+//   stops the pick.
+// - A face index above 65535 does not fit a cluster's 16-bit entry: it is never stored
+//   (truncated it would name another face). The pick appends nothing, and the first such
+//   refusal for a mesh tells the user in a message box.
+// - A corner gluProject cannot project (in the plane of the eye) adds nothing to its
+//   face's rectangle; when the cursor cannot be unprojected (a singular matrix), the
+//   candidate with the lowest face index is taken.
+// - A corner whose vertex index lies outside the mesh is left out of its rectangle and
+//   its mean distance, and its face is not drawn.
+#pragma once
+
+#include "CVector3.h"
+#include "OpenGLWnd.h"
+
+class CMesh;
+
+constexpr int kPickCandidates = 64;
+// The largest face index a cluster entry can hold.
+constexpr int kMaxClusterFace = 0xFFFF;
+
+extern CVector3 g_rotation;
+extern CVector3 g_dragRotation;
+extern CVector3 g_translation;
+extern CVector3 g_dragTranslation;
+extern int g_lastMouseX;
+extern int g_lastMouseY;
+extern bool g_viewChanged;
+
+extern int g_pickCandidates[kPickCandidates];
+extern float g_pickDistances[kPickCandidates];
+
+class CSelWnd : public COpenGLWnd
+{
+public:
+    CSelWnd();
+    ~CSelWnd() override;
+
+    void SetMesh(CMesh* mesh);
+    void SetLit();
+    void SetUnlit();
+    void CenterView();
+
+    void InitGL(int cx, int cy) override;
+    void Render() override;
+
+    // Face rectangles and picking.
+    void RefreshFaceRects();
+    float MeanDistance(double px, double py, double pz, int face);
+    int PickFace(int x, int y);
+
+    // --- handlers
+    void OnPaint() override;
+    int OnCreate(LPCREATESTRUCT createStruct) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnMButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    void OnMouseDefault(UINT flags, CPoint point);
+
+    double m_modelview[16];
+    double m_projection[16];
+    int m_viewport[4];
+    CMesh* m_pMesh;
+    float m_light0Position[4];
+    float m_light1Position[4];
+    float m_lightAmbient[4];
+    float m_lightDiffuse[4];
+    int m_nFaceRects;
+    RECT* m_faceRects;
+    int m_bLit;
+
+private:
+    void CommitDrag();
+    // Tells the user, once per mesh, that a face beyond the cluster's range was refused.
+    void ReportFaceOutOfRange(int face);
+
+    bool m_bReportedFaceRange = false;
+};

@@ -1,0 +1,193 @@
+// Face rectangles and picking of the head view.
+#include "Cluster.h"
+#include "CMesh.h"
+#include "SelWnd.h"
+#include "VelmoraApp.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+int g_pickCandidates[kPickCandidates];
+float g_pickDistances[kPickCandidates];
+
+namespace
+{
+bool ClusterHasFace(const Cluster& cluster, int face)
+{
+    const int n = cluster.m_faces.GetSize();
+    const WORD* faces = cluster.m_faces.GetData();
+    for (int j = 0; j < n; ++j)
+    {
+        if (faces[j] == face)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+void CSelWnd::RefreshFaceRects()
+{
+    glGetDoublev(GL_MODELVIEW_MATRIX, m_modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, m_projection);
+    glGetIntegerv(GL_VIEWPORT, m_viewport);
+    if (!m_pMesh)
+    {
+        return;
+    }
+    const int n = m_pMesh->m_nFaces;
+    if (!m_faceRects || n != m_nFaceRects)
+    {
+        delete[] m_faceRects;
+        m_faceRects = new RECT[static_cast<size_t>(std::max(n, 0))];
+        m_nFaceRects = n;
+    }
+    m_pMesh->ComputeFaceRects(m_modelview, m_projection, m_viewport, m_faceRects);
+}
+
+float CSelWnd::MeanDistance(double px, double py, double pz, int face)
+{
+    float sum = 0.0f;
+    int count = 0;
+    const int n = m_pMesh->m_faceSizes.GetAt(face);
+    const int* V = m_pMesh->m_faceVertices[face];
+    for (int c = 0; V && c < n; ++c)
+    {
+        if (static_cast<unsigned>(V[c]) >= static_cast<unsigned>(m_pMesh->m_nVertices))
+        {
+            continue;
+        }
+        const CVector3 v = m_pMesh->GetFaceVertex(face, c);
+        const double dx = px - v.x;
+        const double dy = py - v.y;
+        const double dz = pz - v.z;
+        const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        sum += d;
+        count = c + 1;
+    }
+    return sum / count;
+}
+
+int CSelWnd::PickFace(int x, int y)
+{
+    Cluster* cluster = theApp.m_pCurrentCluster;
+    if (!cluster || !m_pMesh)
+    {
+        return -1;
+    }
+    // Rectangles of a mesh with more faces than the attached one, before the next frame
+    // refreshes them, would name faces that do not exist.
+    const int nRects = std::min(m_nFaceRects, m_pMesh->m_nFaces);
+    const POINT point{x, y};
+
+    int n = 0;     // candidates kept in the buffers
+    int total = 0; // faces under the cursor
+    for (int i = 0; i < nRects; ++i)
+    {
+        if (!PtInRect(&m_faceRects[i], point))
+        {
+            continue;
+        }
+        if (ClusterHasFace(*cluster, i))
+        {
+            return -1;
+        }
+        if (n < kPickCandidates)
+        {
+            g_pickCandidates[n++] = i;
+        }
+        ++total;
+    }
+    if (total == 0)
+    {
+        return -1;
+    }
+
+    int chosen = 0;
+    if (total > 1)
+    {
+        double px = 0.0;
+        double py = 0.0;
+        double pz = 0.0;
+        if (gluUnProject(x, m_viewport[3] - y, 0.0, m_modelview, m_projection, m_viewport, &px,
+                         &py, &pz) == GL_TRUE)
+        {
+            for (int s = 0; s < n; ++s)
+            {
+                g_pickDistances[s] = MeanDistance(px, py, pz, g_pickCandidates[s]);
+            }
+            if (total > n)
+            {
+                // More faces than the buffers hold: keep the nearest ones. A later face
+                // replaces the farthest kept only when strictly nearer, so at equal
+                // distance the lower face index stays, as in the choice below.
+                int seen = 0;
+                for (int i = 0; i < nRects; ++i)
+                {
+                    if (!PtInRect(&m_faceRects[i], point) || seen++ < kPickCandidates)
+                    {
+                        continue;
+                    }
+                    const float d = MeanDistance(px, py, pz, i);
+                    int farthest = 0;
+                    for (int s = 1; s < n; ++s)
+                    {
+                        if (g_pickDistances[s] > g_pickDistances[farthest] ||
+                            (g_pickDistances[s] == g_pickDistances[farthest] &&
+                             g_pickCandidates[s] > g_pickCandidates[farthest]) ||
+                            std::isnan(g_pickDistances[s]))
+                        {
+                            farthest = s;
+                        }
+                    }
+                    if (d < g_pickDistances[farthest] || std::isnan(g_pickDistances[farthest]))
+                    {
+                        // Shift the entries after it down and insert in face order.
+                        for (int s = farthest; s + 1 < n; ++s)
+                        {
+                            g_pickCandidates[s] = g_pickCandidates[s + 1];
+                            g_pickDistances[s] = g_pickDistances[s + 1];
+                        }
+                        g_pickCandidates[n - 1] = i;
+                        g_pickDistances[n - 1] = d;
+                    }
+                }
+            }
+            float best = 1000000.0f;
+            for (int s = 0; s < n; ++s)
+            {
+                if (best > g_pickDistances[s])
+                {
+                    best = g_pickDistances[s];
+                    chosen = s;
+                }
+            }
+        }
+    }
+
+    const int face = g_pickCandidates[chosen];
+    if (face > kMaxClusterFace)
+    {
+        ReportFaceOutOfRange(face);
+        return -1;
+    }
+    return cluster->m_faces.Add(static_cast<WORD>(face));
+}
+
+void CSelWnd::ReportFaceOutOfRange(int face)
+{
+    if (m_bReportedFaceRange)
+    {
+        return;
+    }
+    m_bReportedFaceRange = true;
+    CString text;
+    text.Format("Face %d cannot be added to a cluster: clusters hold faces 0 to %d only. "
+                "Faces beyond %d of this head are not picked.",
+                face, kMaxClusterFace, kMaxClusterFace);
+    MessageBox(text, nullptr, MB_OK | MB_ICONWARNING);
+}
