@@ -60,30 +60,6 @@ void CMesh::Allocate(int nFaces, int nVertices, int nNormals, int nTexCoords)
     m_nFaceNormals = 0;
 }
 
-void CMesh::AddVertex(float x, float y, float z)
-{
-    CVector3& v = m_vertices[m_nVertices++];
-    v.x = x;
-    v.y = y;
-    v.z = z;
-}
-
-void CMesh::AddNormal(float x, float y, float z)
-{
-    CVector3& v = m_normals[m_nNormals++];
-    v.x = x;
-    v.y = y;
-    v.z = z;
-}
-
-void CMesh::AddTexCoord(float u, float v, float w)
-{
-    CVector3& t = m_texCoords[m_nTexCoords++];
-    t.x = u;
-    t.y = v;
-    t.z = w;
-}
-
 int* CMesh::NewIndexList(int n, const int* oneBased)
 {
     if (n < 0)

@@ -34,9 +34,9 @@ public:
     // Note the order: normals before texture coordinates.
     void Allocate(int nFaces, int nVertices, int nNormals, int nTexCoords);
 
-    void AddVertex(float x, float y, float z);
-    void AddNormal(float x, float y, float z);
-    void AddTexCoord(float u, float v, float w);
+    void AddVertex(float x, float y, float z) { Set(m_vertices[m_nVertices++], x, y, z); }
+    void AddNormal(float x, float y, float z) { Set(m_normals[m_nNormals++], x, y, z); }
+    void AddTexCoord(float u, float v, float w) { Set(m_texCoords[m_nTexCoords++], u, v, w); }
     // indices are n 1-based values owned by the caller; the mesh stores a 0-based copy.
     void AddFace(int n, const int* indices);
     // Stores the list in the slot of the face added last, so that a file whose faces
@@ -86,6 +86,12 @@ public:
     CVector3 m_bboxMax;
 
 private:
+    static void Set(CVector3& v, float x, float y, float z)
+    {
+        v.x = x;
+        v.y = y;
+        v.z = z;
+    }
     int* NewIndexList(int n, const int* oneBased);
 
     // Index lists are carved from blocks that grow from small to kMaxBlock ints, so

@@ -2,12 +2,14 @@
 
 #include "CMesh.h"
 #include "ObjNumbers.h"
+#include "ObjScan.h"
 #include "StdioFile.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -16,6 +18,9 @@ namespace
 std::vector<int> g_faceIndices(3 * 256);
 
 constexpr size_t kBufferSize = 256 * 1024;
+// Room after the last byte a line can end at: the null, and 8 bytes the inline scanners
+// may load beyond it.
+constexpr size_t kPadding = 16;
 constexpr int kMaxCorners = 65535;
 
 struct CDelimiters
@@ -53,11 +58,11 @@ template <typename F> void ScanLines(CObjSource& source, std::vector<char>& buff
     size_t have = 0;
     for (;;)
     {
-        size_t capacity = buffer.size() - 1;
+        size_t capacity = buffer.size() - kPadding;
         if (have == capacity)
         {
-            buffer.resize(2 * capacity + 1);
-            capacity = buffer.size() - 1;
+            buffer.resize(2 * capacity + kPadding);
+            capacity = buffer.size() - kPadding;
         }
         char* base = buffer.data();
         size_t got = source.Read(base + have, capacity - have);
@@ -84,14 +89,133 @@ template <typename F> void ScanLines(CObjSource& source, std::vector<char>& buff
 }
 
 // A token as it appears in a message: quoted and cut at 32 bytes.
-CString Quote(const char* token)
+CString Quote(const char* begin, const char* end)
 {
-    size_t length = std::strlen(token);
+    int length = static_cast<int>(end - begin);
     CString quoted("'");
-    quoted += length > 32 ? CString(token, 32) + "..." : CString(token);
+    quoted += length > 32 ? CString(begin, 32) + "..." : CString(begin, length);
     quoted += "'";
     return quoted;
 }
+
+inline const char* TokenEnd(const char* p)
+{
+    while (!IsDelimiter(*p))
+    {
+        ++p;
+    }
+    return p;
+}
+
+// The exact conversions of a token or field that the inline scanners do not take: rare,
+// so kept out of line and away from the hot loop.
+__attribute__((noinline)) float ScanFloatTokenExactly(const char* p, const char** pEnd,
+                                                      bool* pbNumber)
+{
+    const char* s = p;
+    float value = 0.0f;
+    if (ObjFastFloat(p, &s, &value))
+    {
+        *pbNumber = true;
+        *pEnd = TokenEnd(s);
+        return value;
+    }
+    const char* end = TokenEnd(p);
+    *pEnd = end;
+    std::string token(p, end);
+    return ObjParseFloat(token.c_str(), pbNumber);
+}
+
+__attribute__((noinline)) int ScanIntFieldExactly(const char* p, const char** pStop)
+{
+    int value = 0;
+    if (ObjFastInt(p, pStop, &value))
+    {
+        return value;
+    }
+    std::string field(p, TokenEnd(p));
+    const char* stop = field.c_str();
+    value = ObjScanInt(field.c_str(), &stop);
+    *pStop = p + (stop - field.c_str());
+    return value;
+}
+
+// atof of the token at p, which ends at the first delimiter (a line ends in a null, a
+// delimiter too). *pEnd is the token's end. kPadded: 8 bytes past any byte of the token
+// may be read.
+template <bool kPadded>
+inline __attribute__((always_inline)) float ScanFloatToken(const char* p, const char** pEnd,
+                                                           bool* pbNumber)
+{
+    const char* s = p;
+    float value = 0.0f;
+    if (kPadded && ObjScan::Float(p, &s, &value))
+    {
+        *pbNumber = true;
+        *pEnd = IsDelimiter(*s) ? s : TokenEnd(s);
+        return value;
+    }
+    return ScanFloatTokenExactly(p, pEnd, pbNumber);
+}
+
+// atoi of the text from p to the end of its token; *pStop is where the conversion
+// stopped.
+template <bool kPadded>
+inline __attribute__((always_inline)) int ScanIntField(const char* p, const char** pStop)
+{
+    int value = 0;
+    if (kPadded && ObjScan::Int(p, pStop, &value))
+    {
+        return value;
+    }
+    return ScanIntFieldExactly(p, pStop);
+}
+
+inline const char* SlashOrEnd(const char* p)
+{
+    while (*p != '/' && !IsDelimiter(*p))
+    {
+        ++p;
+    }
+    return p;
+}
+
+// The tokens after the keyword, read in place in the line: Next gives the start of the
+// next token, or null at the end of the line; Skip goes on after the token's end.
+class CLineCursor
+{
+public:
+    static constexpr bool kPadded = true;
+    CLineCursor(const char* p, const char* end) : m_p(p), m_end(end) {}
+    const char* Next()
+    {
+        while (m_p < m_end && IsDelimiter(*m_p))
+        {
+            ++m_p;
+        }
+        return m_p < m_end ? m_p : nullptr;
+    }
+    void Skip(const char* tokenEnd) { m_p = tokenEnd; }
+
+private:
+    const char* m_p;
+    const char* m_end;
+};
+
+// The same over a table of null-terminated tokens.
+class CTableCursor
+{
+public:
+    static constexpr bool kPadded = false;
+    CTableCursor(char** t, int n) : m_t(t), m_n(n) {}
+    const char* Next() { return m_i < m_n ? m_t[m_i] : nullptr; }
+    void Skip(const char*) { ++m_i; }
+
+private:
+    char** m_t;
+    int m_n;
+    int m_i = 0;
+};
 
 CString Range(int count, const char* what)
 {
@@ -221,9 +345,7 @@ void CObjReader::ReadSource(CObjSource& source)
     m_nNormalLines = 0;
     m_nTexCoordLines = 0;
     m_bChangedReported = false;
-    std::vector<char> buffer(kBufferSize + 1);
-    std::vector<char*> tokens;
-    tokens.reserve(64);
+    std::vector<char> buffer(kBufferSize + kPadding);
     try
     {
         m_nLine = 0;
@@ -254,53 +376,39 @@ void CObjReader::ReadSource(CObjSource& source)
         m_pMesh->Allocate(m_nFaceLines, m_nVertexLines, m_nNormalLines, m_nTexCoordLines);
         m_nLine = 0;
         ScanLines(source, buffer,
-                  [this, &tokens](char* p, char* end)
+                  [this](char* p, char* end)
                   {
                       if (++m_nLine == 1)
                       {
                           SkipByteOrderMark(p, end);
                       }
-                      tokens.clear();
-                      while (p < end)
+                      while (p < end && IsDelimiter(*p))
                       {
-                          while (p < end && IsDelimiter(*p))
-                          {
-                              ++p;
-                          }
-                          if (p == end)
-                          {
-                              break;
-                          }
-                          char* token = p;
-                          while (p < end && !IsDelimiter(*p))
-                          {
-                              ++p;
-                          }
-                          *p = '\0';
-                          if (p < end)
-                          {
-                              ++p;
-                          }
-                          if (tokens.empty())
-                          {
-                              // Only four keywords store anything; skip other lines early.
-                              bool wanted =
-                                  (token[0] == 'v' &&
-                                   (token[1] == '\0' ||
-                                    ((token[1] == 'n' || token[1] == 't') && token[2] == '\0'))) ||
-                                  (token[0] == 'f' && token[1] == '\0');
-                              if (!wanted)
-                              {
-                                  return;
-                              }
-                          }
-                          tokens.push_back(token);
+                          ++p;
                       }
-                      int n = static_cast<int>(tokens.size());
-                      if (n > 0)
+                      if (p == end)
                       {
-                          tokens.push_back(nullptr);
-                          ParseLine(n, tokens.data());
+                          return;
+                      }
+                      // The keyword is compared in place, as ParseLine compares t[0]. The line ends
+                      // in a null, so p[1] and p[2] are never read beyond it.
+                      if (p[0] == 'v')
+                      {
+                          if (IsDelimiter(p[1]))
+                          {
+                              CLineCursor cursor(p + 1, end);
+                              ParseElement(cursor, 'v');
+                          }
+                          else if ((p[1] == 'n' || p[1] == 't') && IsDelimiter(p[2]))
+                          {
+                              CLineCursor cursor(p + 2, end);
+                              ParseElement(cursor, p[1]);
+                          }
+                      }
+                      else if (p[0] == 'f' && IsDelimiter(p[1]))
+                      {
+                          CLineCursor cursor(p + 1, end);
+                          ParseFace(cursor);
                       }
                   });
     }
@@ -362,54 +470,48 @@ void CObjReader::ParseLine(int n, char** t)
     {
         return;
     }
-    float values[3];
-    CMesh& mesh = *m_pMesh;
-    if (keyword[0] == 'v' && keyword[1] == '\0')
+    CTableCursor cursor(t + 1, n - 1);
+    if (std::strcmp(keyword, "v") == 0)
     {
-        ParseVector(n, t, 3, 3, values);
-        if (CheckCapacity(mesh.m_nVertices, m_nVertexLines))
-        {
-            mesh.AddVertex(values[0], values[1], values[2]);
-        }
+        ParseElement(cursor, 'v');
     }
-    else if (keyword[0] == 'v' && keyword[1] == 'n' && keyword[2] == '\0')
+    else if (std::strcmp(keyword, "vn") == 0 || std::strcmp(keyword, "vt") == 0)
     {
-        ParseVector(n, t, 3, 3, values);
-        if (CheckCapacity(mesh.m_nNormals, m_nNormalLines))
-        {
-            mesh.AddNormal(values[0], values[1], values[2]);
-        }
+        ParseElement(cursor, keyword[1]);
     }
-    else if (keyword[0] == 'v' && keyword[1] == 't' && keyword[2] == '\0')
+    else if (std::strcmp(keyword, "f") == 0)
     {
-        ParseVector(n, t, 2, 1, values);
-        if (CheckCapacity(mesh.m_nTexCoords, m_nTexCoordLines))
-        {
-            mesh.AddTexCoord(values[0], values[1], 0.0f);
-        }
-    }
-    else if (keyword[0] == 'f' && keyword[1] == '\0')
-    {
-        ParseFace(n, t);
+        ParseFace(cursor);
     }
 }
 
-void CObjReader::ParseVector(int n, char** t, int nWanted, int nRequired, float* values)
+template <typename TCursor> void CObjReader::ParseElement(TCursor& cursor, char kind)
 {
+    // kind is 'v' (position), 'n' (normal) or 't' (texture coordinate, where a missing v
+    // is the format's own default of 0).
+    const int nWanted = kind == 't' ? 2 : 3;
+    const int nRequired = kind == 't' ? 1 : 3;
+    float values[3] = {0.0f, 0.0f, 0.0f};
     int i = 0;
-    for (; i < nWanted && 1 + i < n && t[1 + i][0] != '#'; ++i)
+    for (; i < nWanted; ++i)
     {
-        const char* token = t[1 + i];
+        const char* token = cursor.Next();
+        if (!token || token[0] == '#')
+        {
+            break;
+        }
+        const char* end = token;
         bool number = false;
-        float value = ObjParseFloat(token, &number);
+        float value = ScanFloatToken<TCursor::kPadded>(token, &end, &number);
+        cursor.Skip(end);
         if (!number)
         {
-            AddProblem(m_nLine, Quote(token) + " is not a number; read as 0");
+            AddProblem(m_nLine, Quote(token, end) + " is not a number; read as 0");
         }
         else if (!std::isfinite(value))
         {
-            AddProblem(m_nLine, Quote(token) + " is not a finite single-precision number; "
-                                               "stored as 0");
+            AddProblem(m_nLine,
+                       Quote(token, end) + " is not a finite single-precision number; stored as 0");
             value = 0.0f;
         }
         values[i] = value;
@@ -417,21 +519,110 @@ void CObjReader::ParseVector(int n, char** t, int nWanted, int nRequired, float*
     if (i < nRequired)
     {
         CString message;
-        message.Format("%s has %d of %d numbers; the missing ones are 0", t[0], i, nWanted);
+        message.Format("%s has %d of %d numbers; the missing ones are 0",
+                       kind == 'v'   ? "v"
+                       : kind == 'n' ? "vn"
+                                     : "vt",
+                       i, nWanted);
         AddProblem(m_nLine, message);
     }
-    for (; i < nWanted; ++i)
+    CMesh& mesh = *m_pMesh;
+    if (kind == 'v')
     {
-        values[i] = 0.0f;
+        if (CheckCapacity(mesh.m_nVertices, m_nVertexLines))
+        {
+            mesh.AddVertex(values[0], values[1], values[2]);
+        }
+    }
+    else if (kind == 'n')
+    {
+        if (CheckCapacity(mesh.m_nNormals, m_nNormalLines))
+        {
+            mesh.AddNormal(values[0], values[1], values[2]);
+        }
+    }
+    else if (CheckCapacity(mesh.m_nTexCoords, m_nTexCoordLines))
+    {
+        mesh.AddTexCoord(values[0], values[1], 0.0f);
     }
 }
 
-void CObjReader::ParseFace(int n, char** t)
+template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
 {
     CMesh& mesh = *m_pMesh;
     int k = 0;
-    while (1 + k < n && t[1 + k][0] != '#')
+    int nWithTexCoord = 0;
+    int nWithNormal = 0;
+    int badVertexCorner = -1;
+    int badTexCorner = -1;
+    int badNormalCorner = -1;
+    const unsigned nV = static_cast<unsigned>(m_nVertexLines);
+    const unsigned nT = static_cast<unsigned>(m_nTexCoordLines);
+    const unsigned nN = static_cast<unsigned>(m_nNormalLines);
+    // While k is unknown, corner i's vertex, texture-coordinate and normal indices go to
+    // scratch[3i], [3i + 1] and [3i + 2]; they are split into lists below.
+    int* scratch = g_faceIndices.data();
+    size_t scratchSize = g_faceIndices.size();
+    for (;;)
     {
+        const char* corner = cursor.Next();
+        if (!corner || corner[0] == '#')
+        {
+            break;
+        }
+        if (3 * static_cast<size_t>(k) + 3 > scratchSize)
+        {
+            g_faceIndices.resize(2 * scratchSize);
+            scratch = g_faceIndices.data();
+            scratchSize = g_faceIndices.size();
+        }
+        int* slot = scratch + 3 * k;
+        const char* s = corner;
+        // Index 0 is not an OBJ index, negative (relative) indices are not interpreted,
+        // and an index must name one of the file's elements.
+        int v = ScanIntField<TCursor::kPadded>(corner, &s);
+        if (static_cast<unsigned>(v) - 1u >= nV && badVertexCorner < 0)
+        {
+            badVertexCorner = k;
+        }
+        slot[0] = v;
+        s = SlashOrEnd(s);
+        if (*s == '/')
+        {
+            const char* second = nullptr;
+            const char* q = s + 1;
+            if (*q == '/')
+            {
+                second = q;
+            }
+            else if (!IsDelimiter(*q))
+            {
+                int tc = ScanIntField<TCursor::kPadded>(q, &s);
+                if (static_cast<unsigned>(tc) - 1u >= nT && badTexCorner < 0)
+                {
+                    badTexCorner = k;
+                }
+                slot[1] = tc;
+                ++nWithTexCoord;
+                s = SlashOrEnd(s);
+                second = *s == '/' ? s : nullptr;
+            }
+            if (second && !IsDelimiter(second[1]))
+            {
+                int nc = ScanIntField<TCursor::kPadded>(second + 1, &s);
+                if (static_cast<unsigned>(nc) - 1u >= nN && badNormalCorner < 0)
+                {
+                    badNormalCorner = k;
+                }
+                slot[2] = nc;
+                ++nWithNormal;
+            }
+            else if (second)
+            {
+                s = second + 1;
+            }
+        }
+        cursor.Skip(TokenEnd(s));
         ++k;
     }
     if (k == 0)
@@ -450,71 +641,14 @@ void CObjReader::ParseFace(int n, char** t)
     {
         return;
     }
-    if (g_faceIndices.size() < static_cast<size_t>(3 * k))
+    if (badVertexCorner >= 0)
     {
-        g_faceIndices.resize(static_cast<size_t>(3 * k));
+        CString message;
+        message.Format("face skipped: corner %d has vertex index %d (%s)", badVertexCorner + 1,
+                       scratch[3 * badVertexCorner], Range(m_nVertexLines, "vertices").GetString());
+        AddProblem(m_nLine, message);
+        return;
     }
-    int* vertices = g_faceIndices.data();
-    int* texCoords = vertices + k;
-    int* normals = texCoords + k;
-    int nWithTexCoord = 0;
-    int nWithNormal = 0;
-    int badTexCorner = -1;
-    int badNormalCorner = -1;
-    const unsigned nV = static_cast<unsigned>(m_nVertexLines);
-    const unsigned nT = static_cast<unsigned>(m_nTexCoordLines);
-    const unsigned nN = static_cast<unsigned>(m_nNormalLines);
-    for (int i = 0; i < k; ++i)
-    {
-        const char* corner = t[1 + i];
-        const char* end = corner;
-        int v = ObjScanInt(corner, &end);
-        // Index 0 is not an OBJ index, negative (relative) indices are not interpreted,
-        // and an index must name one of the file's elements.
-        if (static_cast<unsigned>(v) - 1u >= nV)
-        {
-            CString message;
-            message.Format("face skipped: corner %d has vertex index %d (%s)", i + 1, v,
-                           Range(m_nVertexLines, "vertices").GetString());
-            AddProblem(m_nLine, message);
-            return;
-        }
-        vertices[i] = v;
-        const char* slash = std::strchr(end, '/');
-        if (!slash)
-        {
-            continue;
-        }
-        const char* second = nullptr;
-        const char* q = slash + 1;
-        if (*q == '/')
-        {
-            second = q;
-        }
-        else if (*q != '\0')
-        {
-            int tc = ObjScanInt(q, &end);
-            if (static_cast<unsigned>(tc) - 1u >= nT && badTexCorner < 0)
-            {
-                badTexCorner = i;
-            }
-            texCoords[i] = tc;
-            ++nWithTexCoord;
-            second = std::strchr(end, '/');
-        }
-        if (second && second[1] != '\0')
-        {
-            int nc = ObjScanInt(second + 1, &end);
-            if (static_cast<unsigned>(nc) - 1u >= nN && badNormalCorner < 0)
-            {
-                badNormalCorner = i;
-            }
-            normals[i] = nc;
-            ++nWithNormal;
-        }
-    }
-    mesh.AddFace(k, vertices);
-
     bool keepTexCoords = nWithTexCoord == k && badTexCorner < 0;
     bool keepNormals = nWithNormal == k && badNormalCorner < 0;
     if (nWithTexCoord > 0 && !keepTexCoords)
@@ -528,7 +662,7 @@ void CObjReader::ParseFace(int n, char** t)
         else
         {
             message.Format("texture-coordinate list dropped: corner %d has index %d (%s)",
-                           badTexCorner + 1, texCoords[badTexCorner],
+                           badTexCorner + 1, scratch[3 * badTexCorner + 1],
                            Range(m_nTexCoordLines, "texture coordinates").GetString());
         }
         AddProblem(m_nLine, message);
@@ -543,17 +677,31 @@ void CObjReader::ParseFace(int n, char** t)
         else
         {
             message.Format("normal list dropped: corner %d has index %d (%s)", badNormalCorner + 1,
-                           normals[badNormalCorner], Range(m_nNormalLines, "normals").GetString());
+                           scratch[3 * badNormalCorner + 2],
+                           Range(m_nNormalLines, "normals").GetString());
         }
         AddProblem(m_nLine, message);
     }
+    if (g_faceIndices.size() < 6 * static_cast<size_t>(k))
+    {
+        g_faceIndices.resize(6 * static_cast<size_t>(k));
+        scratch = g_faceIndices.data();
+    }
+    int* lists = scratch + 3 * k;
+    for (int i = 0; i < k; ++i)
+    {
+        lists[i] = scratch[3 * i];
+        lists[k + i] = scratch[3 * i + 1];
+        lists[2 * k + i] = scratch[3 * i + 2];
+    }
+    mesh.AddFace(k, lists);
     if (keepTexCoords)
     {
-        mesh.AddFaceTexCoords(k, texCoords);
+        mesh.AddFaceTexCoords(k, lists + k);
     }
     if (keepNormals)
     {
-        mesh.AddFaceNormals(k, normals);
+        mesh.AddFaceNormals(k, lists + 2 * k);
     }
 }
 

@@ -115,8 +115,10 @@ public:
 
 private:
     void ReadSource(CObjSource& source);
-    void ParseVector(int n, char** t, int nWanted, int nRequired, float* values);
-    void ParseFace(int n, char** t);
+    // The two parsing steps work on a cursor over a line's remaining tokens: in place
+    // in the read buffer, or over ParseLine's token table.
+    template <typename TCursor> void ParseElement(TCursor& cursor, char kind);
+    template <typename TCursor> void ParseFace(TCursor& cursor);
     bool CheckCapacity(int nCount, int nCapacity);
     void DropDanglingFaces();
     // A failed open: no new mesh, and a detached one is not handed out again.

@@ -20,86 +20,67 @@ inline bool IsDigit(char c)
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t kExactMantissa = std::uint64_t(1) << 53;
-
-float SlowFloat(const char* text, const char** pEnd)
-{
-    char* end = nullptr;
-    double d = strtod_l(text, &end, CLocale());
-    *pEnd = end;
-    return static_cast<float>(d);
-}
-
-int SlowInt(const char* text, const char** pEnd)
-{
-    char* end = nullptr;
-    long l = strtol_l(text, &end, 10, CLocale());
-    *pEnd = end;
-    // atoi is (int)strtol: an out-of-range long keeps its low 32 bits.
-    return static_cast<int>(l);
-}
 } // namespace
 
-float ObjScanFloat(const char* text, const char** pEnd)
+bool ObjFastFloat(const char* text, const char** pEnd, float* pValue)
 {
     // A decimal mantissa below 2^53 scaled by at most 10^22 is one correctly rounded
     // IEEE operation, which is what strtod returns; narrowing it then matches atof.
     const char* s = text;
-    bool negative = false;
-    if (*s == '-' || *s == '+')
+    bool negative = *s == '-';
+    if (negative || *s == '+')
     {
-        negative = *s == '-';
         ++s;
     }
-    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+    const char* digitsStart = s;
+    while (*s == '0')
     {
-        return SlowFloat(text, pEnd);
+        ++s;
+    }
+    if ((*s == 'x' || *s == 'X') && s == digitsStart + 1)
+    {
+        return false; // "0x": hexadecimal
     }
     std::uint64_t m = 0;
-    int digits = 0;
-    int exp10 = 0;
-    bool any = false;
+    const char* significant = s;
     while (IsDigit(*s))
     {
-        any = true;
-        if (m != 0 || *s != '0')
-        {
-            if (++digits > 19)
-            {
-                return SlowFloat(text, pEnd);
-            }
-            m = m * 10 + static_cast<unsigned>(*s - '0');
-        }
+        m = m * 10 + static_cast<unsigned>(*s - '0');
         ++s;
     }
+    long digits = s - significant;
+    bool any = s != digitsStart;
+    int exp10 = 0;
     if (*s == '.')
     {
-        ++s;
+        const char* fraction = ++s;
+        if (m == 0)
+        {
+            while (*s == '0')
+            {
+                ++s;
+            }
+        }
+        const char* fractionDigits = s;
         while (IsDigit(*s))
         {
-            any = true;
-            if (m != 0 || *s != '0')
-            {
-                if (++digits > 19)
-                {
-                    return SlowFloat(text, pEnd);
-                }
-                m = m * 10 + static_cast<unsigned>(*s - '0');
-            }
-            --exp10;
+            m = m * 10 + static_cast<unsigned>(*s - '0');
             ++s;
         }
+        digits += s - fractionDigits;
+        exp10 = -static_cast<int>(s - fraction);
+        any = any || s != fraction;
     }
-    if (!any)
+    if (!any || digits > 19)
     {
-        return SlowFloat(text, pEnd);
+        return false;
     }
     if (*s == 'e' || *s == 'E')
     {
         const char* e = s + 1;
-        bool eNegative = false;
-        if (*e == '-' || *e == '+')
+        bool eNegative = *e == '-';
+        if (eNegative || *e == '+')
         {
-            eNegative = *e == '-';
             ++e;
         }
         if (IsDigit(*e))
@@ -120,49 +101,79 @@ float ObjScanFloat(const char* text, const char** pEnd)
     *pEnd = s;
     if (m == 0)
     {
-        return negative ? -0.0f : 0.0f;
+        *pValue = negative ? -0.0f : 0.0f;
+        return true;
     }
     if (m >= kExactMantissa || exp10 < -22 || exp10 > 22)
     {
-        return SlowFloat(text, pEnd);
+        return false;
     }
     double d = static_cast<double>(m);
     d = exp10 < 0 ? d / kPow10[-exp10] : d * kPow10[exp10];
-    return static_cast<float>(negative ? -d : d);
+    *pValue = static_cast<float>(negative ? -d : d);
+    return true;
 }
 
-int ObjScanInt(const char* text, const char** pEnd)
+bool ObjFastInt(const char* text, const char** pEnd, int* pValue)
 {
     const char* s = text;
-    bool negative = false;
-    if (*s == '-' || *s == '+')
+    bool negative = *s == '-';
+    if (negative || *s == '+')
     {
-        negative = *s == '-';
         ++s;
     }
     if (!IsDigit(*s))
     {
-        if (s == text && *s != '\0')
+        // strtol skips leading white space, and a token may still hold "\v" or "\f".
+        if (s == text && (*s == '\v' || *s == '\f'))
         {
-            // Only the C library knows every character strtol skips as white space.
-            return SlowInt(text, pEnd);
+            return false;
         }
         *pEnd = text;
-        return 0;
+        *pValue = 0;
+        return true;
     }
+    const char* digits = s;
     std::int64_t value = 0;
-    int digits = 0;
     while (IsDigit(*s))
     {
-        if (++digits > 18)
-        {
-            return SlowInt(text, pEnd);
-        }
         value = value * 10 + (*s - '0');
         ++s;
     }
+    if (s - digits > 18)
+    {
+        return false;
+    }
     *pEnd = s;
-    return static_cast<int>(negative ? -value : value);
+    // atoi is (int)strtol: a value beyond int keeps its low 32 bits.
+    *pValue = static_cast<int>(static_cast<std::uint32_t>(negative ? -value : value));
+    return true;
+}
+
+float ObjScanFloat(const char* text, const char** pEnd)
+{
+    float value = 0.0f;
+    if (ObjFastFloat(text, pEnd, &value))
+    {
+        return value;
+    }
+    char* end = nullptr;
+    double d = strtod_l(text, &end, CLocale());
+    *pEnd = end;
+    return static_cast<float>(d);
+}
+
+int ObjScanInt(const char* text, const char** pEnd)
+{
+    int value = 0;
+    if (ObjFastInt(text, pEnd, &value))
+    {
+        return value;
+    }
+    char* end = nullptr;
+    long l = strtol_l(text, &end, 10, CLocale());
+    *pEnd = end;
+    return static_cast<int>(l);
 }
 
 float ObjParseFloat(const char* text, bool* pbNumber)

@@ -1,0 +1,273 @@
+// Reads one generated OBJ head of a million textured quads with CObjReader, tinyobjloader
+// and assimp, each run in a child process of its own so that its peak memory is its own,
+// and prints throughput, peak memory and the ratios between the readers.
+//
+//   velmora-reader-bench [--quads N] [--runs R] [--keep FILE]
+#include "CMesh.h"
+#include "CObjReader.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#include <tiny_obj_loader.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct CResult
+{
+    double seconds = 0;
+    long long faces = 0;
+};
+
+// A subdivided sphere standing in for a head: (n + 1)^2 positions, texture coordinates and
+// normals, n^2 quads with corners a/b/c.
+void WriteHead(const char* path, int n)
+{
+    FILE* out = std::fopen(path, "w");
+    if (!out)
+    {
+        std::perror(path);
+        std::exit(2);
+    }
+    std::fprintf(out, "# generated head\no head\n");
+    const double pi = 3.14159265358979323846;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        for (int i = 0; i <= n; ++i)
+        {
+            double theta = pi * i / n;
+            for (int j = 0; j <= n; ++j)
+            {
+                double phi = 2 * pi * j / n;
+                double x = std::sin(theta) * std::cos(phi);
+                double y = std::cos(theta);
+                double z = std::sin(theta) * std::sin(phi);
+                if (pass == 0)
+                {
+                    std::fprintf(out, "v %.6f %.6f %.6f\n", 9.5 * x, 12.25 * y, 10.0 * z);
+                }
+                else if (pass == 1)
+                {
+                    std::fprintf(out, "vt %.6f %.6f\n", static_cast<double>(j) / n,
+                                 static_cast<double>(i) / n);
+                }
+                else
+                {
+                    std::fprintf(out, "vn %.6f %.6f %.6f\n", x, y, z);
+                }
+            }
+        }
+    }
+    std::fprintf(out, "g skin\nusemtl skin\ns 1\n");
+    for (int i = 0; i < n; ++i)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            int a = i * (n + 1) + j + 1;
+            int b = a + 1;
+            int c = b + n + 1;
+            int d = a + n + 1;
+            std::fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c,
+                         d, d, d);
+        }
+    }
+    std::fclose(out);
+}
+
+long long ReadOurs(const char* path)
+{
+    CObjReader* reader = new CObjReader;
+    reader->Load(path);
+    CMesh* mesh = reader->Detach();
+    delete reader;
+    // Not freed: the peers' results are not freed inside the timed part either.
+    return mesh ? mesh->m_nFaces : -1;
+}
+
+long long ReadTinyObj(const char* path)
+{
+    auto* attrib = new tinyobj::attrib_t;
+    auto* shapes = new std::vector<tinyobj::shape_t>;
+    std::vector<tinyobj::material_t> materials;
+    std::string warn;
+    std::string err;
+    bool ok = tinyobj::LoadObj(attrib, shapes, &materials, &warn, &err, path, nullptr,
+                               /*triangulate*/ false, /*default_vcols_fallback*/ false);
+    long long faces = 0;
+    for (const tinyobj::shape_t& s : *shapes)
+    {
+        faces += static_cast<long long>(s.mesh.num_face_vertices.size());
+    }
+    return ok ? faces : -1;
+}
+
+long long ReadAssimp(const char* path)
+{
+    auto* importer = new Assimp::Importer;
+    const aiScene* scene = importer->ReadFile(path, 0);
+    if (!scene)
+    {
+        return -1;
+    }
+    long long faces = 0;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m)
+    {
+        faces += scene->mMeshes[m]->mNumFaces;
+    }
+    return faces;
+}
+
+// Runs read in a child; the child's own rusage gives its peak resident set.
+CResult RunChild(long long (*read)(const char*), const char* path, long* peakKiB)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+    {
+        std::perror("pipe");
+        std::exit(2);
+    }
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        CResult result;
+        auto start = std::chrono::steady_clock::now();
+        result.faces = read ? read(path) : 0;
+        result.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ssize_t written = write(fds[1], &result, sizeof result);
+        _exit(written == sizeof result ? 0 : 1);
+    }
+    close(fds[1]);
+    CResult result;
+    ssize_t got = ::read(fds[0], &result, sizeof result);
+    close(fds[0]);
+    int status = 0;
+    struct rusage usage;
+    std::memset(&usage, 0, sizeof usage);
+    wait4(pid, &status, 0, &usage);
+    if (got != sizeof result || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        std::fprintf(stderr, "a reader's child process failed\n");
+        std::exit(2);
+    }
+    *peakKiB = usage.ru_maxrss;
+    return result;
+}
+
+struct CReaderFigures
+{
+    const char* name;
+    long long (*read)(const char*);
+    double seconds = 0; // median
+    long peakKiB = 0;   // largest over the runs
+    long long faces = 0;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int quads = 1000; // per side: a million quads
+    int runs = 5;
+    std::string keep;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string arg = argv[i];
+        if (arg == "--quads" && i + 1 < argc)
+        {
+            quads = static_cast<int>(std::sqrt(std::atof(argv[++i])) + 0.5);
+        }
+        else if (arg == "--runs" && i + 1 < argc)
+        {
+            runs = std::max(1, std::atoi(argv[++i]));
+        }
+        else if (arg == "--keep" && i + 1 < argc)
+        {
+            keep = argv[++i];
+        }
+        else
+        {
+            std::fprintf(stderr, "usage: %s [--quads N] [--runs R] [--keep FILE]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    std::string path = keep;
+    if (path.empty())
+    {
+        char pattern[] = "/tmp/velmora-bench-XXXXXX";
+        int fd = mkstemp(pattern);
+        if (fd < 0)
+        {
+            std::perror("mkstemp");
+            return 2;
+        }
+        close(fd);
+        path = pattern;
+    }
+    WriteHead(path.c_str(), quads);
+    struct stat st;
+    stat(path.c_str(), &st);
+    double megabytes = static_cast<double>(st.st_size) / 1e6;
+    std::printf("file: %s, %.1f MB, %d quads, %d runs per reader\n", path.c_str(), megabytes,
+                quads * quads, runs);
+
+    long baselineKiB = 0;
+    RunChild(nullptr, path.c_str(), &baselineKiB);
+    std::printf("baseline peak of an idle child: %.1f MB\n", baselineKiB / 1024.0);
+
+    CReaderFigures readers[] = {
+        {"CObjReader", ReadOurs},
+        {"tinyobjloader", ReadTinyObj},
+        {"assimp", ReadAssimp},
+    };
+    // Reading the file once puts it in the page cache for every reader alike.
+    RunChild(ReadOurs, path.c_str(), &readers[0].peakKiB);
+    for (CReaderFigures& r : readers)
+    {
+        std::vector<double> times;
+        r.peakKiB = 0;
+        for (int i = 0; i < runs; ++i)
+        {
+            long peak = 0;
+            CResult result = RunChild(r.read, path.c_str(), &peak);
+            times.push_back(result.seconds);
+            r.peakKiB = std::max(r.peakKiB, peak);
+            r.faces = result.faces;
+        }
+        std::sort(times.begin(), times.end());
+        r.seconds = times[times.size() / 2];
+        std::printf("%-14s %8.1f MB/s  %7.3f s  peak %7.1f MB  faces %lld\n", r.name,
+                    megabytes / r.seconds, r.seconds, r.peakKiB / 1024.0, r.faces);
+        std::fflush(stdout);
+    }
+    const CReaderFigures& ours = readers[0];
+    for (int i = 1; i < 3; ++i)
+    {
+        const CReaderFigures& peer = readers[i];
+        std::printf("CObjReader vs %-14s throughput x%.2f, peak memory x%.2f\n", peer.name,
+                    peer.seconds / ours.seconds,
+                    static_cast<double>(ours.peakKiB) / static_cast<double>(peer.peakKiB));
+    }
+    bool fast = readers[1].seconds / ours.seconds >= 5.0;
+    bool lean = ours.peakKiB <= readers[1].peakKiB;
+    std::printf("targets: throughput >= 5x tinyobjloader: %s; peak <= tinyobjloader: %s\n",
+                fast ? "met" : "NOT met", lean ? "met" : "NOT met");
+    if (keep.empty())
+    {
+        unlink(path.c_str());
+    }
+    return 0;
+}
