@@ -1,56 +1,128 @@
 #include "CMesh.h"
 
 #include <algorithm>
+#include <new>
+#include <sys/mman.h>
 
 namespace
 {
 constexpr int kFirstBlock = 1024;
-constexpr int kMaxBlock = 256 * 1024;
+constexpr int kMaxBlock = 1024 * 1024;
+
+// Arrays of a head's size take most of a read's time in page faults; on huge pages they
+// take 512 times fewer. Small arrays come from the ordinary heap.
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+
+void* AllocateArray(size_t bytes)
+{
+    if (bytes < 2 * kHugePage)
+    {
+        return ::operator new(bytes);
+    }
+    void* p = ::operator new(bytes, std::align_val_t(kHugePage));
+    ::madvise(p, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+    return p;
+}
+
+void FreeArray(void* p, size_t bytes)
+{
+    if (!p)
+    {
+        return;
+    }
+    if (bytes < 2 * kHugePage)
+    {
+        ::operator delete(p);
+    }
+    else
+    {
+        ::operator delete(p, std::align_val_t(kHugePage));
+    }
+}
+
+CVector3* NewVectors(int n)
+{
+    if (n <= 0)
+    {
+        return nullptr;
+    }
+    CVector3* v = static_cast<CVector3*>(AllocateArray(sizeof(CVector3) * static_cast<size_t>(n)));
+    for (int i = 0; i < n; ++i)
+    {
+        new (v + i) CVector3;
+    }
+    return v;
+}
+
+void DeleteVectors(CVector3* v, int n)
+{
+    if (!v)
+    {
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        v[i].~CVector3();
+    }
+    FreeArray(v, sizeof(CVector3) * static_cast<size_t>(n));
+}
+
+int** NewSlots(int n)
+{
+    size_t count = n > 0 ? static_cast<size_t>(n) : 0;
+    int** slots = static_cast<int**>(AllocateArray(sizeof(int*) * std::max<size_t>(count, 1)));
+    std::fill(slots, slots + count, nullptr);
+    return slots;
+}
+
+void DeleteSlots(int** slots, int n)
+{
+    size_t count = n > 0 ? static_cast<size_t>(n) : 0;
+    FreeArray(slots, sizeof(int*) * std::max<size_t>(count, 1));
+}
 } // namespace
 
 CMesh::CMesh()
     : m_faceVertices(nullptr), m_faceTexCoords(nullptr), m_faceNormals(nullptr),
       m_vertices(nullptr), m_texCoords(nullptr), m_normals(nullptr), m_nVertices(0),
       m_nTexCoords(0), m_nNormals(0), m_nFaces(0), m_nFaceTexCoords(0), m_nFaceNormals(0),
-      m_pBlockNext(nullptr), m_nBlockLeft(0), m_nNextBlockSize(kFirstBlock)
+      m_pBlockNext(nullptr), m_nBlockLeft(0), m_nNextBlockSize(kFirstBlock), m_nSlots(0),
+      m_nVertexCapacity(0), m_nNormalCapacity(0), m_nTexCoordCapacity(0)
 {
 }
 
 CMesh::~CMesh()
 {
     // Every list of every slot lives in the blocks; freeing the blocks frees them all.
-    for (int* block : m_indexBlocks)
+    for (const CIndexBlock& block : m_indexBlocks)
     {
-        delete[] block;
+        FreeArray(block.m_p, sizeof(int) * static_cast<size_t>(block.m_n));
     }
     m_indexBlocks.clear();
-    delete[] m_faceVertices;
-    delete[] m_faceTexCoords;
-    delete[] m_faceNormals;
-    delete[] m_vertices;
-    delete[] m_normals;
-    delete[] m_texCoords;
+    if (m_faceVertices)
+    {
+        DeleteSlots(m_faceVertices, m_nSlots);
+        DeleteSlots(m_faceTexCoords, m_nSlots);
+        DeleteSlots(m_faceNormals, m_nSlots);
+    }
+    DeleteVectors(m_vertices, m_nVertexCapacity);
+    DeleteVectors(m_normals, m_nNormalCapacity);
+    DeleteVectors(m_texCoords, m_nTexCoordCapacity);
     m_faceSizes.RemoveAll();
 }
 
 void CMesh::Allocate(int nFaces, int nVertices, int nNormals, int nTexCoords)
 {
-    size_t slots = nFaces > 0 ? static_cast<size_t>(nFaces) : 0;
-    m_faceVertices = new int*[slots]();
-    m_faceTexCoords = new int*[slots]();
-    m_faceNormals = new int*[slots]();
-    if (nVertices > 0)
-    {
-        m_vertices = new CVector3[static_cast<size_t>(nVertices)];
-    }
-    if (nNormals > 0)
-    {
-        m_normals = new CVector3[static_cast<size_t>(nNormals)];
-    }
-    if (nTexCoords > 0)
-    {
-        m_texCoords = new CVector3[static_cast<size_t>(nTexCoords)];
-    }
+    m_nSlots = nFaces;
+    m_faceVertices = NewSlots(nFaces);
+    m_faceTexCoords = NewSlots(nFaces);
+    m_faceNormals = NewSlots(nFaces);
+    m_nVertexCapacity = nVertices;
+    m_nNormalCapacity = nNormals;
+    m_nTexCoordCapacity = nTexCoords;
+    m_vertices = NewVectors(nVertices);
+    m_normals = NewVectors(nNormals);
+    m_texCoords = NewVectors(nTexCoords);
     m_faceSizes.Reserve(nFaces);
     m_nVertices = 0;
     m_nTexCoords = 0;
@@ -70,8 +142,8 @@ int* CMesh::NewIndexList(int n, const int* oneBased)
     {
         int size = std::max(n, m_nNextBlockSize);
         m_indexBlocks.reserve(m_indexBlocks.size() + 1);
-        m_pBlockNext = new int[static_cast<size_t>(size)];
-        m_indexBlocks.push_back(m_pBlockNext);
+        m_pBlockNext = static_cast<int*>(AllocateArray(sizeof(int) * static_cast<size_t>(size)));
+        m_indexBlocks.push_back(CIndexBlock{m_pBlockNext, size});
         m_nBlockLeft = size;
         m_nNextBlockSize = std::min(m_nNextBlockSize * 2, kMaxBlock);
     }

@@ -10,8 +10,9 @@
 // count, or null when face f has none. The fields are read directly by the renderer,
 // the picker and the blend shapes.
 //
-// Index lists live in blocks the mesh owns (not one allocation per list): never free a
-// list, and never store a pointer the mesh did not hand out. No operation reports an
+// Index lists live in blocks the mesh owns (not one allocation per list), and the element
+// and slot arrays are allocated by Allocate in a way of their own (large ones on huge
+// pages): never free or replace an array or a list of a mesh. No operation reports an
 // error except GetBoundingBox, which returns false for a mesh without faces.
 #pragma once
 
@@ -96,8 +97,18 @@ private:
 
     // Index lists are carved from blocks that grow from small to kMaxBlock ints, so
     // a mesh of millions of faces makes a few dozen allocations instead of millions.
-    std::vector<int*> m_indexBlocks;
+    struct CIndexBlock
+    {
+        int* m_p;
+        int m_n;
+    };
+    std::vector<CIndexBlock> m_indexBlocks;
     int* m_pBlockNext;
     int m_nBlockLeft;
     int m_nNextBlockSize;
+    // The sizes given to Allocate, which the arrays are freed with.
+    int m_nSlots;
+    int m_nVertexCapacity;
+    int m_nNormalCapacity;
+    int m_nTexCoordCapacity;
 };

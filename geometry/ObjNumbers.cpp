@@ -137,12 +137,12 @@ bool ObjFastInt(const char* text, const char** pEnd, int* pValue)
     std::int64_t value = 0;
     while (IsDigit(*s))
     {
+        if (s - digits == 18)
+        {
+            return false;
+        }
         value = value * 10 + (*s - '0');
         ++s;
-    }
-    if (s - digits > 18)
-    {
-        return false;
     }
     *pEnd = s;
     // atoi is (int)strtol: a value beyond int keeps its low 32 bits.

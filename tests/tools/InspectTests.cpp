@@ -1,0 +1,174 @@
+// velmora-inspect as a user runs it: the built executable on small fixtures.
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct CRun
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Drain(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+    {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+CRun Inspect(const std::vector<std::string>& args)
+{
+    TempDir dir;
+    std::string errPath = dir.File("stderr");
+    int out[2];
+    if (pipe(out) != 0)
+    {
+        return {};
+    }
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(out[1], 1);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, 2);
+        close(out[0]);
+        std::vector<char*> argv{const_cast<char*>(VELMORA_INSPECT)};
+        for (const std::string& a : args)
+        {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(VELMORA_INSPECT, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    CRun run;
+    run.out = Drain(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadWholeFile(errPath);
+    return run;
+}
+
+const char kTriangle[] = "v 1 2 3\nv 4 5 6\nv 7 8 9\nvn 0 0 1\nf 1//1 2//1 3//1\n";
+} // namespace
+
+TEST(InspectTest, DescribesAMeshOnOneLine)
+{
+    TempDir dir;
+    std::string path =
+        dir.Write("head.obj", std::string(kTriangle) + "vt 0.5 0.5\nf 1/1 2/1 3/1 1/1\nv 1\n");
+    CRun run = Inspect({path});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "{\"file\":\"" + path +
+                           "\",\"vertices\":4,\"normals\":1,\"texCoords\":1,\"faces\":2,"
+                           "\"faceTexCoordLists\":1,\"faceNormalLists\":1,"
+                           "\"corners\":{\"3\":1,\"4\":1},\"bboxMin\":[1,0,0],"
+                           "\"bboxMax\":[7,8,9],\"problems\":[{\"line\":8,\"message\":"
+                           "\"v has 1 of 3 numbers; the missing ones are 0\"}]}\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(InspectTest, MeshWithoutFacesAndFilesThatCannotBeRead)
+{
+    TempDir dir;
+    std::string points = dir.Write("points.obj", "v 1 2 3\n");
+    std::string missing = dir.File("missing.obj");
+    CRun run = Inspect({points, missing, dir.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "{\"file\":\"" + points +
+                           "\",\"vertices\":1,\"normals\":0,\"texCoords\":0,\"faces\":0,"
+                           "\"faceTexCoordLists\":0,\"faceNormalLists\":0,\"corners\":{},"
+                           "\"bboxMin\":null,\"bboxMax\":null,\"problems\":[]}\n"
+                           "{\"file\":\"" +
+                           missing + "\",\"error\":\"" + missing +
+                           ": the file does not exist\"}\n"
+                           "{\"file\":\"" +
+                           dir.path() + "\",\"error\":\"" + dir.path() +
+                           ": it is a directory\"}\n");
+}
+
+TEST(InspectTest, EscapesPathsAsJson)
+{
+    TempDir dir;
+    std::string name = std::string("a\"b\\c\x01\td\xff\xc3\xa9.obj");
+    std::string path = dir.File(name);
+    CRun run = Inspect({path});
+    EXPECT_EQ(run.status, 1);
+    std::string escaped = dir.path() + "/a\\\"b\\\\c\\u0001\\td\xEF\xBF\xBD\xc3\xa9.obj";
+    EXPECT_EQ(run.out.substr(0, run.out.find(",\"error\"")), "{\"file\":\"" + escaped + "\"");
+}
+
+TEST(InspectTest, ChecksBlendShapesAgainstAHead)
+{
+    TempDir dir;
+    std::string head = dir.Write("head.obj", kTriangle);
+    // The third vertex is 1 higher; centred on its taller box, every vertex of the shape
+    // lies 0.5 from the centred head's.
+    std::string smile =
+        dir.Write("smile.obj", "v 1 2 3\nv 4 5 6\nv 7 9 9\nvn 0 0 1\nf 1//1 2//1 3//1\n");
+    std::string fewer = dir.Write("fewer.obj", "v 1 2 3\nv 4 5 6\nf 1 2 1\n");
+    CRun run = Inspect({"--head", head, smile});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("\"compatible\":true,\"maxDelta\":0.5}\n"), std::string::npos)
+        << run.out;
+
+    run = Inspect({"--head=" + head, smile, fewer});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("\"compatible\":false,\"maxDelta\":null}\n"), std::string::npos)
+        << run.out;
+
+    run = Inspect({"--head", dir.File("nohead.obj"), smile});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "{\"head\":\"" + dir.File("nohead.obj") + "\",\"error\":\"" + dir.File("nohead.obj") +
+                  ": the file does not exist\"}");
+    EXPECT_NE(run.out.find("\"compatible\":false"), std::string::npos);
+}
+
+TEST(InspectTest, UsageErrorsAndHelp)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{}, "velmora-inspect: no file to inspect"},
+        {{"--head"}, "velmora-inspect: --head needs a file"},
+        {{"--frobnicate", "a.obj"}, "velmora-inspect: unknown option --frobnicate"},
+        {{"--head", "h.obj"}, "velmora-inspect: no file to inspect"},
+    };
+    for (const Case& c : cases)
+    {
+        CRun run = Inspect(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err + " (usage: velmora-inspect [--head HEAD] FILE...)\n");
+    }
+    CRun help = Inspect({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: velmora-inspect [--head HEAD] FILE...\n", 0), 0u);
+    EXPECT_EQ(help.err, "");
+
+    // After "--", a name that starts with a dash is a file.
+    CRun dashed = Inspect({"--", "--help"});
+    EXPECT_EQ(dashed.status, 1);
+    EXPECT_NE(dashed.out.find("\"file\":\"--help\",\"error\""), std::string::npos);
+}

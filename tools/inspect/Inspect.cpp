@@ -1,0 +1,236 @@
+// velmora-inspect: what the OBJ reader makes of files, one JSON object per line.
+//
+//   velmora-inspect FILE...                 counts, corner histogram, box, problems
+//   velmora-inspect --head HEAD FILE...     also: is each FILE a blend shape of HEAD?
+//
+// Exit status: 0 when every file was read (and, with --head, every file fits the head),
+// 1 otherwise, 2 for a usage error.
+#include "CMesh.h"
+#include "CObjReader.h"
+#include "Json.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char kUsage[] = "usage: velmora-inspect [--head HEAD] FILE...";
+
+void PrintHelp()
+{
+    std::printf("%s\n", kUsage);
+    std::printf(
+        "\n"
+        "Reads each Wavefront OBJ FILE as Velmora does and prints one JSON object per file on\n"
+        "one line: the element and list counts, the number of faces of each corner count,\n"
+        "the bounding box (null for a mesh without faces) and the problems the reader\n"
+        "recorded (what it skipped, truncated or replaced, with the line). A file that cannot\n"
+        "be read gives \"error\" with the reason.\n"
+        "\n"
+        "  --head HEAD   also check each FILE as a blend shape of HEAD: \"compatible\" (same\n"
+        "                vertex and normal counts) and \"maxDelta\", the largest distance\n"
+        "                between a vertex and the head's after both are centred.\n"
+        "  --help        show this help.\n"
+        "  --            every argument after it is a FILE.\n"
+        "\n"
+        "Exit status: 0 when every file was read (and fits the head), 1 otherwise, 2 for a\n"
+        "usage error.\n");
+}
+
+struct CLoaded
+{
+    std::unique_ptr<CMesh> m_pMesh;
+    CString m_error;
+    std::vector<CMeshProblem> m_problems;
+};
+
+CLoaded Load(const std::string& path)
+{
+    CLoaded loaded;
+    CObjReader reader;
+    reader.Load(path.c_str());
+    loaded.m_pMesh.reset(reader.Detach());
+    loaded.m_error = reader.m_error;
+    loaded.m_problems = reader.m_problems;
+    return loaded;
+}
+
+std::string Vector(const CVector3& v)
+{
+    return "[" + JsonNumber(v.x) + "," + JsonNumber(v.y) + "," + JsonNumber(v.z) + "]";
+}
+
+// The object for one file, without its closing brace.
+std::string Describe(const std::string& path, CLoaded& loaded)
+{
+    std::string json = "{\"file\":" + JsonString(path);
+    CMesh* mesh = loaded.m_pMesh.get();
+    if (mesh)
+    {
+        json += ",\"vertices\":" + std::to_string(mesh->m_nVertices);
+        json += ",\"normals\":" + std::to_string(mesh->m_nNormals);
+        json += ",\"texCoords\":" + std::to_string(mesh->m_nTexCoords);
+        json += ",\"faces\":" + std::to_string(mesh->m_nFaces);
+        json += ",\"faceTexCoordLists\":" + std::to_string(mesh->m_nFaceTexCoords);
+        json += ",\"faceNormalLists\":" + std::to_string(mesh->m_nFaceNormals);
+        std::map<int, int> corners;
+        for (int f = 0; f < mesh->m_nFaces; ++f)
+        {
+            ++corners[mesh->m_faceSizes[f]];
+        }
+        json += ",\"corners\":{";
+        bool first = true;
+        for (const auto& [count, faces] : corners)
+        {
+            json += (first ? "\"" : ",\"") + std::to_string(count) + "\":" + std::to_string(faces);
+            first = false;
+        }
+        json += "}";
+        CVector3 min;
+        CVector3 max;
+        if (mesh->GetBoundingBox(min, max))
+        {
+            json += ",\"bboxMin\":" + Vector(min) + ",\"bboxMax\":" + Vector(max);
+        }
+        else
+        {
+            json += ",\"bboxMin\":null,\"bboxMax\":null";
+        }
+        json += ",\"problems\":[";
+        for (size_t i = 0; i < loaded.m_problems.size(); ++i)
+        {
+            const CMeshProblem& p = loaded.m_problems[i];
+            json += (i ? ",{\"line\":" : "{\"line\":") + std::to_string(p.m_nLine) +
+                    ",\"message\":" + JsonString(p.m_message.str()) + "}";
+        }
+        json += "]";
+    }
+    if (!loaded.m_error.IsEmpty())
+    {
+        json += ",\"error\":" + JsonString(loaded.m_error.str());
+    }
+    return json;
+}
+
+// Largest distance between a vertex of the target and the same vertex of the head, both
+// centred; null when the vertex counts differ.
+std::string MaxDelta(CMesh* head, CMesh* target)
+{
+    if (!head || !target || head->m_nVertices != target->m_nVertices)
+    {
+        return "null";
+    }
+    target->Center();
+    double largest = 0.0;
+    for (int i = 0; i < target->m_nVertices; ++i)
+    {
+        const CVector3& a = target->m_vertices[i];
+        const CVector3& b = head->m_vertices[i];
+        double dx = static_cast<double>(a.x) - b.x;
+        double dy = static_cast<double>(a.y) - b.y;
+        double dz = static_cast<double>(a.z) - b.z;
+        largest = std::max(largest, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    return JsonNumber(largest);
+}
+
+int Usage(const char* message)
+{
+    std::fprintf(stderr, "velmora-inspect: %s (%s)\n", message, kUsage);
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> files;
+    std::string headPath;
+    bool haveHead = false;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-")
+        {
+            files.push_back(arg);
+        }
+        else if (arg == "--")
+        {
+            optionsEnded = true;
+        }
+        else if (arg == "--help" || arg == "-h")
+        {
+            PrintHelp();
+            return 0;
+        }
+        else if (arg == "--head")
+        {
+            if (i + 1 >= argc)
+            {
+                return Usage("--head needs a file");
+            }
+            headPath = argv[++i];
+            haveHead = true;
+        }
+        else if (arg.rfind("--head=", 0) == 0)
+        {
+            headPath = arg.substr(7);
+            haveHead = true;
+        }
+        else
+        {
+            std::string message = "unknown option " + arg;
+            return Usage(message.c_str());
+        }
+    }
+    if (files.empty())
+    {
+        return Usage("no file to inspect");
+    }
+
+    int status = 0;
+    CLoaded head;
+    if (haveHead)
+    {
+        head = Load(headPath);
+        if (!head.m_pMesh || !head.m_error.IsEmpty())
+        {
+            std::printf("{\"head\":%s,\"error\":%s}\n", JsonString(headPath).c_str(),
+                        JsonString(head.m_error.str()).c_str());
+            status = 1;
+        }
+        if (head.m_pMesh)
+        {
+            head.m_pMesh->Center();
+        }
+    }
+    for (const std::string& path : files)
+    {
+        CLoaded loaded = Load(path);
+        std::string json = Describe(path, loaded);
+        if (!loaded.m_pMesh || !loaded.m_error.IsEmpty())
+        {
+            status = 1;
+        }
+        if (haveHead)
+        {
+            CMesh* target = loaded.m_pMesh.get();
+            CMesh* base = head.m_pMesh.get();
+            bool compatible =
+                target && base && head.m_error.IsEmpty() && loaded.m_error.IsEmpty() &&
+                target->m_nVertices == base->m_nVertices && target->m_nNormals == base->m_nNormals;
+            json += std::string(",\"compatible\":") + (compatible ? "true" : "false");
+            json += ",\"maxDelta\":" + MaxDelta(base, target);
+            if (!compatible)
+            {
+                status = 1;
+            }
+        }
+        std::printf("%s}\n", json.c_str());
+    }
+    return status;
+}
