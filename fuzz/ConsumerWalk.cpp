@@ -1,0 +1,525 @@
+#include "ConsumerWalk.h"
+
+#include "CMesh.h"
+#include "CObjReader.h"
+
+#include <GL/glu.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string Fault(const char* what, long long a = -1, long long b = -1)
+{
+    std::string text = what;
+    if (a >= 0)
+    {
+        text += " " + std::to_string(a);
+    }
+    if (b >= 0)
+    {
+        text += " " + std::to_string(b);
+    }
+    return text;
+}
+
+bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        return false;
+    }
+    size_t done = 0;
+    while (done < size)
+    {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (n <= 0)
+        {
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0;
+}
+
+bool SameVectors(const CVector3* a, const CVector3* b, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        if (std::memcmp(&a[i].x, &b[i].x, sizeof(float)) != 0 ||
+            std::memcmp(&a[i].y, &b[i].y, sizeof(float)) != 0 ||
+            std::memcmp(&a[i].z, &b[i].z, sizeof(float)) != 0)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameList(const int* a, const int* b, int n)
+{
+    if (!a || !b)
+    {
+        return a == b;
+    }
+    return std::memcmp(a, b, sizeof(int) * static_cast<size_t>(n)) == 0;
+}
+
+std::string CompareReads(const CObjReader& fromFile, const CMesh& a, const CObjReader& fromMemory,
+                         const CMesh& b)
+{
+    if (a.m_nVertices != b.m_nVertices || a.m_nTexCoords != b.m_nTexCoords ||
+        a.m_nNormals != b.m_nNormals || a.m_nFaces != b.m_nFaces ||
+        a.m_nFaceTexCoords != b.m_nFaceTexCoords || a.m_nFaceNormals != b.m_nFaceNormals)
+    {
+        return "file and memory reads differ in their counts";
+    }
+    if (!SameVectors(a.m_vertices, b.m_vertices, a.m_nVertices) ||
+        !SameVectors(a.m_texCoords, b.m_texCoords, a.m_nTexCoords) ||
+        !SameVectors(a.m_normals, b.m_normals, a.m_nNormals))
+    {
+        return "file and memory reads differ in their elements";
+    }
+    for (int f = 0; f < a.m_nFaces; ++f)
+    {
+        int n = a.m_faceSizes[f];
+        if (n != b.m_faceSizes[f] || !SameList(a.m_faceVertices[f], b.m_faceVertices[f], n) ||
+            !SameList(a.m_faceTexCoords[f], b.m_faceTexCoords[f], n) ||
+            !SameList(a.m_faceNormals[f], b.m_faceNormals[f], n))
+        {
+            return Fault("file and memory reads differ at face", f);
+        }
+    }
+    if (fromFile.m_problems.size() != fromMemory.m_problems.size() ||
+        fromFile.m_nProblems != fromMemory.m_nProblems)
+    {
+        return "file and memory reads report different problems";
+    }
+    for (size_t i = 0; i < fromFile.m_problems.size(); ++i)
+    {
+        if (fromFile.m_problems[i].m_nLine != fromMemory.m_problems[i].m_nLine ||
+            fromFile.m_problems[i].m_message != fromMemory.m_problems[i].m_message)
+        {
+            return Fault("file and memory reads differ in problem", static_cast<long long>(i));
+        }
+    }
+    return "";
+}
+
+// Column-major 4x4 matrices as glGetDoublev returns them.
+struct CMatrix
+{
+    double m[16];
+};
+
+CMatrix Identity()
+{
+    CMatrix r{};
+    r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1.0;
+    return r;
+}
+
+CMatrix Multiply(const CMatrix& a, const CMatrix& b)
+{
+    CMatrix r{};
+    for (int col = 0; col < 4; ++col)
+    {
+        for (int row = 0; row < 4; ++row)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+            {
+                sum += a.m[k * 4 + row] * b.m[col * 4 + k];
+            }
+            r.m[col * 4 + row] = sum;
+        }
+    }
+    return r;
+}
+
+CMatrix Perspective(double fovyDegrees, double aspect, double zNear, double zFar)
+{
+    double f = 1.0 / std::tan(fovyDegrees * M_PI / 360.0);
+    CMatrix r{};
+    r.m[0] = f / aspect;
+    r.m[5] = f;
+    r.m[10] = (zFar + zNear) / (zNear - zFar);
+    r.m[11] = -1.0;
+    r.m[14] = 2.0 * zFar * zNear / (zNear - zFar);
+    return r;
+}
+
+CMatrix Translation(double x, double y, double z)
+{
+    CMatrix r = Identity();
+    r.m[12] = x;
+    r.m[13] = y;
+    r.m[14] = z;
+    return r;
+}
+
+CMatrix Rotation(double degrees, double x, double y, double z)
+{
+    double a = degrees * M_PI / 180.0;
+    double c = std::cos(a);
+    double s = std::sin(a);
+    CMatrix r = Identity();
+    r.m[0] = x * x * (1 - c) + c;
+    r.m[1] = y * x * (1 - c) + z * s;
+    r.m[2] = x * z * (1 - c) - y * s;
+    r.m[4] = x * y * (1 - c) - z * s;
+    r.m[5] = y * y * (1 - c) + c;
+    r.m[6] = y * z * (1 - c) + x * s;
+    r.m[8] = x * z * (1 - c) + y * s;
+    r.m[9] = y * z * (1 - c) - x * s;
+    r.m[10] = z * z * (1 - c) + c;
+    return r;
+}
+
+CMatrix Scale(double s)
+{
+    CMatrix r = Identity();
+    r.m[0] = r.m[5] = r.m[10] = s;
+    return r;
+}
+
+struct CView
+{
+    CMatrix modelview;
+    CMatrix projection;
+    int viewport[4];
+};
+
+// The head view's camera (a perspective of 45 degrees, the head some units in front,
+// turned), a camera inside the head (corners behind the eye), a view that magnifies far
+// past the range of an int, and a singular projection on which gluProject fails.
+const std::vector<CView>& Views()
+{
+    static const std::vector<CView> views = {
+        {Multiply(Translation(0, 0, -20), Multiply(Rotation(30, 1, 0, 0), Rotation(-45, 0, 1, 0))),
+         Perspective(45.0, 640.0 / 480.0, 1.0, 1000.0),
+         {0, 0, 640, 480}},
+        {Identity(), Perspective(60.0, 1.0, 0.01, 100.0), {0, 0, 300, 300}},
+        {Scale(1e30), Identity(), {0, 0, 1600, 1200}},
+        {Identity(), CMatrix{}, {0, 0, 640, 480}},
+    };
+    return views;
+}
+
+// CMesh::ComputeFaceRects as the viewport defines it, until the fuzzer can link the
+// viewport (which needs the application object): the same reads and the same arithmetic.
+int Truncate(double value)
+{
+    if (value >= 2147483647.0)
+    {
+        return 2147483647;
+    }
+    if (value <= -2147483648.0)
+    {
+        return -2147483647 - 1;
+    }
+    return static_cast<int>(value);
+}
+
+int ComputeFaceRects(const CMesh& mesh, const double modelview[16], const double projection[16],
+                     const int viewport[4], RECT* rects)
+{
+    for (int f = 0; f < mesh.m_nFaces; ++f)
+    {
+        int minX = 10240;
+        int minY = 10240;
+        int maxX = -1;
+        int maxY = -1;
+        const int n = mesh.m_faceSizes.GetAt(f);
+        for (int c = 0; c < n; ++c)
+        {
+            const CVector3& v = mesh.m_vertices[mesh.m_faceVertices[f][c]];
+            double wx = 0.0;
+            double wy = 0.0;
+            double wz = 0.0;
+            if (gluProject(v.x, v.y, v.z, modelview, projection, viewport, &wx, &wy, &wz) !=
+                GL_TRUE)
+            {
+                continue;
+            }
+            const double y = viewport[3] - wy;
+            if (minX > wx)
+            {
+                minX = Truncate(wx);
+            }
+            if (minY > y)
+            {
+                minY = Truncate(y);
+            }
+            if (maxX < wx)
+            {
+                maxX = Truncate(wx);
+            }
+            if (maxY < y)
+            {
+                maxY = Truncate(y);
+            }
+        }
+        rects[f] = RECT{minX, minY, maxX, maxY};
+    }
+    return mesh.m_nFaces;
+}
+
+// What CSelWnd::RefreshFaceRects and PickFace read: one rectangle per face from the
+// projected rest positions, then a point test and, for faces under the point, the mean
+// distance of their corners.
+std::string WalkFaceRects(CMesh& mesh)
+{
+    std::vector<RECT> rects(static_cast<size_t>(mesh.m_nFaces) + 1);
+    for (const CView& view : Views())
+    {
+        int n = ComputeFaceRects(mesh, view.modelview.m, view.projection.m, view.viewport,
+                                 rects.data());
+        if (n != mesh.m_nFaces)
+        {
+            return Fault("ComputeFaceRects returned", n, mesh.m_nFaces);
+        }
+        const POINT points[] = {{view.viewport[2] / 2, view.viewport[3] / 2}, {0, 0}};
+        for (const POINT& p : points)
+        {
+            double sum = 0.0;
+            for (int f = 0; f < n; ++f)
+            {
+                if (!PtInRect(&rects[static_cast<size_t>(f)], p))
+                {
+                    continue;
+                }
+                for (int c = 0; c < mesh.m_faceSizes[f]; ++c)
+                {
+                    CVector3 v = mesh.GetFaceVertex(f, c);
+                    sum += std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+                }
+            }
+            (void)sum;
+        }
+    }
+    return "";
+}
+
+// AddBlendShape's registration of target against head, the slot table it fills, and the
+// drawing's read of a delta for every corner of every head face.
+std::string WalkBlendShape(CMesh& head, CMesh& target)
+{
+    int nV = target.m_nVertices;
+    int nN = target.m_nNormals;
+    if (nV != head.m_nVertices || nN != head.m_nNormals)
+    {
+        return "a mesh read twice from the same bytes differs in its counts";
+    }
+    target.Center();
+    std::vector<CVector3> vertexDeltas(static_cast<size_t>(nV));
+    std::vector<CVector3> normalDeltas(static_cast<size_t>(nN));
+    for (int i = 0; i < nV; ++i)
+    {
+        vertexDeltas[static_cast<size_t>(i)] = target.GetVertex(i) - head.GetVertex(i);
+    }
+    for (int i = 0; i < nN; ++i)
+    {
+        normalDeltas[static_cast<size_t>(i)] = target.GetNormal(i) - head.GetNormal(i);
+    }
+    // Both meshes hold the same numbers and were centred the same way.
+    for (int i = 0; i < nV; ++i)
+    {
+        const CVector3& d = vertexDeltas[static_cast<size_t>(i)];
+        if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
+        {
+            return Fault("blend delta of a mesh against itself is not zero at vertex", i);
+        }
+    }
+    for (int i = 0; i < nN; ++i)
+    {
+        const CVector3& d = normalDeltas[static_cast<size_t>(i)];
+        if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
+        {
+            return Fault("blend delta of a mesh against itself is not zero at normal", i);
+        }
+    }
+    const float weight = 0.37f;
+    for (int f = 0; f < head.m_nFaces; ++f)
+    {
+        const int n = head.m_faceSizes[f];
+        for (int c = 0; c < n; ++c)
+        {
+            int v = head.m_faceVertices[f][c];
+            if (v < 0 || v >= nV)
+            {
+                return Fault("drawing would read a delta past its array at face", f, c);
+            }
+            CVector3 moved = head.GetVertex(v);
+            const CVector3& d = vertexDeltas[static_cast<size_t>(v)];
+            moved.x = static_cast<float>(moved.x + double(weight) * d.x);
+            moved.y = static_cast<float>(moved.y + double(weight) * d.y);
+            moved.z = static_cast<float>(moved.z + double(weight) * d.z);
+            if (head.m_faceNormals[f])
+            {
+                CVector3 normal = head.GetNormal(head.m_faceNormals[f][c]);
+                (void)normal;
+            }
+            if (head.m_faceTexCoords[f])
+            {
+                CVector3 uv = head.m_texCoords[head.m_faceTexCoords[f][c]];
+                (void)uv;
+            }
+            (void)moved;
+        }
+    }
+    return "";
+}
+} // namespace
+
+std::string CheckReadMesh(const CObjReader& reader, const CMesh& mesh)
+{
+    if (mesh.m_nVertices != reader.m_nVertexLines || mesh.m_nNormals != reader.m_nNormalLines ||
+        mesh.m_nTexCoords != reader.m_nTexCoordLines)
+    {
+        return "an unchanging file gave fewer elements than it has lines";
+    }
+    if (mesh.m_nFaces < 0 || mesh.m_nFaces > reader.m_nFaceLines)
+    {
+        return Fault("face count outside 0 to the face lines:", mesh.m_nFaces);
+    }
+    if (mesh.m_faceSizes.GetSize() != mesh.m_nFaces)
+    {
+        return Fault("m_faceSizes has entries for faces", mesh.m_faceSizes.GetSize(),
+                     mesh.m_nFaces);
+    }
+    if ((mesh.m_nVertices > 0) != (mesh.m_vertices != nullptr) ||
+        (mesh.m_nNormals > 0) != (mesh.m_normals != nullptr) ||
+        (mesh.m_nTexCoords > 0) != (mesh.m_texCoords != nullptr))
+    {
+        return "an element array is present without elements, or absent with some";
+    }
+    if (!mesh.m_faceVertices || !mesh.m_faceTexCoords || !mesh.m_faceNormals)
+    {
+        return "a read that finished left a slot array absent";
+    }
+    int texLists = 0;
+    int normalLists = 0;
+    for (int f = 0; f < mesh.m_nFaces; ++f)
+    {
+        const int n = mesh.m_faceSizes[f];
+        const int* lists[3] = {mesh.m_faceVertices[f], mesh.m_faceTexCoords[f],
+                               mesh.m_faceNormals[f]};
+        const int limits[3] = {mesh.m_nVertices, mesh.m_nTexCoords, mesh.m_nNormals};
+        if (n < 1)
+        {
+            return Fault("face without corners stored:", f);
+        }
+        if (!lists[0])
+        {
+            return Fault("face without a vertex list:", f);
+        }
+        texLists += lists[1] ? 1 : 0;
+        normalLists += lists[2] ? 1 : 0;
+        for (int l = 0; l < 3; ++l)
+        {
+            for (int i = 0; lists[l] && i < n; ++i)
+            {
+                if (lists[l][i] < 0 || lists[l][i] >= limits[l])
+                {
+                    return Fault("index out of range at face and list", f, l);
+                }
+            }
+        }
+    }
+    if (texLists != mesh.m_nFaceTexCoords || normalLists != mesh.m_nFaceNormals)
+    {
+        return "list counts do not match the non-null slots";
+    }
+    for (int f = mesh.m_nFaces; f < reader.m_nFaceLines; ++f)
+    {
+        if (mesh.m_faceVertices[f] || mesh.m_faceTexCoords[f] || mesh.m_faceNormals[f])
+        {
+            return Fault("slot past the faces is set:", f);
+        }
+    }
+    if (reader.m_problems.size() > static_cast<size_t>(CMeshReader::kMaxProblems) + 1)
+    {
+        return "more problems kept than the cap";
+    }
+    return "";
+}
+
+std::string WalkAsConsumers(CMesh& head, CMesh& target)
+{
+    CVector3 min(7, 7, 7);
+    CVector3 max(7, 7, 7);
+    bool hasBox = head.GetBoundingBox(min, max);
+    if (hasBox != (head.m_nFaces > 0))
+    {
+        return "GetBoundingBox disagrees with the face count";
+    }
+    head.Center();
+    for (int i = 0; i < head.m_nVertices; ++i)
+    {
+        const CVector3& v = head.m_vertices[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        {
+            return Fault("Center made a vertex that is not finite:", i);
+        }
+    }
+    std::string fault = WalkFaceRects(head);
+    if (fault.empty())
+    {
+        fault = WalkBlendShape(head, target);
+    }
+    return fault;
+}
+
+std::string ReadAndWalk(const uint8_t* data, size_t size, const std::string& scratchPath)
+{
+    if (!WriteFile(scratchPath, data, size))
+    {
+        return "cannot write the scratch file " + scratchPath;
+    }
+    CObjReader fromFile;
+    fromFile.Load(scratchPath.c_str());
+    CMesh* head = fromFile.Detach();
+    if (!head)
+    {
+        return "a regular file gave no mesh: " + fromFile.m_error.str();
+    }
+    std::string fault;
+    if (!fromFile.m_error.IsEmpty())
+    {
+        fault = "a regular file reported an error: " + fromFile.m_error.str();
+    }
+    CObjReader fromMemory;
+    fromMemory.LoadFromMemory(reinterpret_cast<const char*>(data), size);
+    CMesh* target = fromMemory.Detach();
+    if (fault.empty() && !target)
+    {
+        fault = "memory gave no mesh";
+    }
+    if (fault.empty())
+    {
+        fault = CheckReadMesh(fromFile, *head);
+    }
+    if (fault.empty())
+    {
+        fault = CompareReads(fromFile, *head, fromMemory, *target);
+    }
+    if (fault.empty())
+    {
+        fault = WalkAsConsumers(*head, *target);
+    }
+    delete target;
+    delete head;
+    return fault;
+}

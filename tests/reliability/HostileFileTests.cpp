@@ -1,0 +1,481 @@
+// Hostile OBJ files read the way the program reads a head: written to disk, Load, Detach,
+// then walked as every consumer walks a mesh. Each case states the mesh and the problems
+// the reader's decision table promises for it; the sanitizer run proves that no case
+// reads outside an array.
+#include "CMesh.h"
+#include "CObjReader.h"
+#include "ConsumerWalk.h"
+#include "StdioFile.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string Repeat(const std::string& text, int count)
+{
+    std::string all;
+    all.reserve(text.size() * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        all += text;
+    }
+    return all;
+}
+
+std::vector<std::string> Problems(const CObjReader& reader)
+{
+    std::vector<std::string> list;
+    for (const CMeshProblem& p : reader.m_problems)
+    {
+        list.push_back(std::to_string(p.m_nLine) + ": " + p.m_message.str());
+    }
+    return list;
+}
+
+// Element and list counts of a mesh: vertices, texture coordinates, normals, faces,
+// texture-coordinate lists, normal lists.
+std::string Counts(const CMesh& mesh)
+{
+    return std::to_string(mesh.m_nVertices) + " " + std::to_string(mesh.m_nTexCoords) + " " +
+           std::to_string(mesh.m_nNormals) + " " + std::to_string(mesh.m_nFaces) + " " +
+           std::to_string(mesh.m_nFaceTexCoords) + " " + std::to_string(mesh.m_nFaceNormals);
+}
+
+struct HostileCase
+{
+    const char* name;
+    std::string bytes;
+    const char* counts; // as Counts gives them
+    std::vector<std::string> problems;
+};
+
+const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+const std::string kElements = kTriangle + "vt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\nvn 0 1 0\n";
+
+std::string FaceOf(int corners)
+{
+    std::string face = "f";
+    for (int i = 0; i < corners; ++i)
+    {
+        std::string k = std::to_string(i % 3 + 1);
+        face += " " + k + "/" + k + "/" + std::to_string(i % 2 + 1);
+    }
+    return face + "\n";
+}
+
+std::vector<HostileCase> Cases()
+{
+    const std::string megabyte(1 << 20, 'x');
+    return {
+        {"empty file", "", "0 0 0 0 0 0", {}},
+        {"only comments", "# head\n#v 1 2 3\n   # f 1 2 3\n#\n", "0 0 0 0 0 0", {}},
+        {"a comment line of a megabyte",
+         "# " + megabyte + "\n" + kTriangle + "f 1 2 3\n",
+         "3 0 0 1 0 0",
+         {}},
+        {"a vertex line of a megabyte",
+         "v 1 2 3" + Repeat(" 4", 1 << 19) + "\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         "3 0 0 1 0 0",
+         {}},
+        {"a face line of a megabyte",
+         kTriangle + "f" + Repeat(" 1", 1 << 19) + "\nf 1 2 3\n",
+         "3 0 0 1 0 0",
+         {"4: face of 524288 corners skipped (at most 65535)"}},
+        {"a face of 1000 corners", kElements + FaceOf(1000), "3 3 2 1 1 1", {}},
+        {"vertex index 0, negative and past the count",
+         kTriangle + "f 0 1 2\nf -1 2 3\nf 1 2 4\nf 1 2 3\n",
+         "3 0 0 1 0 0",
+         {"4: face skipped: corner 1 has vertex index 0 (vertices are numbered 1 to 3)",
+          "5: face skipped: corner 1 has vertex index -1 (vertices are numbered 1 to 3)",
+          "6: face skipped: corner 3 has vertex index 4 (vertices are numbered 1 to 3)"}},
+        {"texture and normal indices 0, negative and past the count",
+         kElements + "f 1/0/1 2/1/1 3/1/1\nf 1/1/-2 2/1/1 3/1/1\nf 1/4/1 2/1/3 3/1/1\n",
+         "3 3 2 3 1 1",
+         {"9: texture-coordinate list dropped: corner 1 has index 0 (texture coordinates "
+          "are numbered 1 to 3)",
+          "10: normal list dropped: corner 1 has index -2 (normals are numbered 1 to 2)",
+          "11: texture-coordinate list dropped: corner 1 has index 4 (texture coordinates "
+          "are numbered 1 to 3)",
+          "11: normal list dropped: corner 2 has index 3 (normals are numbered 1 to 2)"}},
+        {"indices in a file without the elements",
+         "f 1 2 3\nv 0 0 0\nf 1/1 1/1 1/1\nf 1//1 1//1 1//1\n",
+         "1 0 0 2 0 0",
+         {"1: face skipped: corner 2 has vertex index 2 (vertices are numbered 1 to 1)",
+          "3: texture-coordinate list dropped: corner 1 has index 1 (the file has no texture "
+          "coordinates)",
+          "4: normal list dropped: corner 1 has index 1 (the file has no normals)"}},
+        {"operands missing",
+         "v 1 2\nvn\nvt\nf\n" + kTriangle + "f 2 3 4\n",
+         "4 1 1 1 0 0",
+         {"1: v has 2 of 3 numbers; the missing ones are 0",
+          "2: vn has 0 of 3 numbers; the missing ones are 0",
+          "3: vt has 0 of 2 numbers; the missing ones are 0", "4: face without corners skipped"}},
+        {"operands that are no numbers",
+         "v one 2 3\nvn 0 zero -\nvt . u\n" + kTriangle + "f a b c\nf 2 3 4\n",
+         "4 1 1 1 0 0",
+         {"1: 'one' is not a number; read as 0", "2: 'zero' is not a number; read as 0",
+          "2: '-' is not a number; read as 0", "3: '.' is not a number; read as 0",
+          "3: 'u' is not a number; read as 0",
+          "7: face skipped: corner 1 has vertex index 0 (vertices are numbered 1 to 4)"}},
+        {"nan, inf and 1e39",
+         "v nan inf 1e39\nvn -nan -inf -1e39\nvt NAN INFINITY\n" + kTriangle + "f 1 2 3\n",
+         "4 1 1 1 0 0",
+         {"1: 'nan' is not a finite single-precision number; stored as 0",
+          "1: 'inf' is not a finite single-precision number; stored as 0",
+          "1: '1e39' is not a finite single-precision number; stored as 0",
+          "2: '-nan' is not a finite single-precision number; stored as 0",
+          "2: '-inf' is not a finite single-precision number; stored as 0",
+          "2: '-1e39' is not a finite single-precision number; stored as 0",
+          "3: 'NAN' is not a finite single-precision number; stored as 0",
+          "3: 'INFINITY' is not a finite single-precision number; stored as 0"}},
+        {"NUL bytes separate tokens",
+         std::string("v\0"
+                     "0 0 0\nv 1\0\0"
+                     "0 0\nv 0 1 0\0\nf 1\0"
+                     "2 3\n\0\0\0\n",
+                     43),
+         "3 0 0 1 0 0",
+         {}},
+        {"CRLF line ends", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n", "3 0 0 1 0 0", {}},
+        {"a byte-order mark before the first line",
+         "\xEF\xBB\xBF" + kTriangle + "f 1 2 3\n",
+         "3 0 0 1 0 0",
+         {}},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", "0 0 0 0 0 0", {}},
+        {"a last line without a line end", kTriangle + "f 1 2 3", "3 0 0 1 0 0", {}},
+        {"a last line cut inside a corner", kTriangle + "f 1 2 3/", "3 0 0 1 0 0", {}},
+        {"mixed face forms in one file",
+         kElements + "f 1 2 3\nf 1/1 2/2 3/3\nf 1/1/1 2/2/2 3/3/1\nf 1//2 2//1 3//2\n",
+         "3 3 2 4 2 2",
+         {}},
+        {"mixed corner forms within one face",
+         kElements + "f 1/1/1 2 3//2\nf 1/1 2/2/2 3/3\n",
+         "3 3 2 2 1 0",
+         {"9: texture-coordinate list dropped: 1 of 3 corners have an index",
+          "9: normal list dropped: 2 of 3 corners have an index",
+          "10: normal list dropped: 1 of 3 corners have an index"}},
+    };
+}
+
+// Reads the bytes from a file as the program reads a head and walks the result; returns
+// the reader for the caller's checks.
+void ReadFromDisk(const TempDir& dir, const std::string& bytes, CObjReader& reader)
+{
+    reader.Load(dir.Write("hostile.obj", bytes).c_str());
+}
+} // namespace
+
+TEST(HostileFileTest, EachCaseGivesItsDocumentedMesh)
+{
+    TempDir dir;
+    for (const HostileCase& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        CObjReader reader;
+        ReadFromDisk(dir, c.bytes, reader);
+        CMesh* mesh = reader.Detach();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(reader.m_error, "");
+        EXPECT_EQ(Counts(*mesh), c.counts);
+        EXPECT_EQ(Problems(reader), c.problems);
+        EXPECT_EQ(CheckReadMesh(reader, *mesh), "");
+
+        CObjReader again;
+        again.LoadFromMemory(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(WalkAsConsumers(*mesh, *again.m_pMesh), "");
+        delete mesh;
+    }
+}
+
+TEST(HostileFileTest, CarriageReturnsAloneDoNotEndLines)
+{
+    // Lines end at line feeds only: a file whose lines end in bare carriage returns is
+    // one line, whose keyword takes three numbers and ignores the rest.
+    TempDir dir;
+    CObjReader reader;
+    ReadFromDisk(dir, "v 1 2 3\rv 4 5 6\rv 7 8 9\rf 1 2 3\r", reader);
+    ASSERT_NE(reader.m_pMesh, nullptr);
+    EXPECT_EQ(Counts(*reader.m_pMesh), "1 0 0 0 0 0");
+    EXPECT_EQ(reader.m_pMesh->m_vertices[0].z, 3.0f);
+}
+
+TEST(HostileFileTest, PathsThatAreNoReadableFileGiveNoMesh)
+{
+    TempDir dir;
+    std::string file = dir.Write("head.obj", kTriangle);
+    std::string link = dir.File("to-dir.obj");
+    ASSERT_EQ(::symlink(dir.path().c_str(), link.c_str()), 0);
+    struct Case
+    {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir.path(), dir.path() + ": it is a directory"},
+        {link, link + ": it is a directory"},
+        {file + "/inner.obj", file + "/inner.obj: the path is not valid"},
+        {"/dev/zero", "/dev/zero: it is not a regular file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CObjReader reader;
+        reader.Load(c.path.c_str());
+        EXPECT_EQ(reader.Detach(), nullptr);
+        EXPECT_EQ(reader.m_error, c.error.c_str());
+    }
+}
+
+TEST(HostileFileTest, FileWithoutReadPermissionGivesNoMesh)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::string path = dir.Write("secret.obj", kTriangle + "f 1 2 3\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    std::string expected = path + ": access is denied";
+    if (::geteuid() != 0)
+    {
+        CObjReader reader;
+        reader.Load(path.c_str());
+        EXPECT_EQ(reader.Detach(), nullptr);
+        EXPECT_EQ(reader.m_error, expected.c_str());
+        return;
+    }
+    // Permissions do not stop root: read from a child that has given up root.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::close(pipeFds[0]);
+        std::string report = "cannot drop root";
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0)
+        {
+            CObjReader reader;
+            reader.Load(path.c_str());
+            report = std::string(reader.Detach() ? "mesh" : "no mesh") + "|" + reader.m_error.str();
+        }
+        ssize_t written = ::write(pipeFds[1], report.data(), report.size());
+        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string report;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    {
+        report.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (report == "cannot drop root")
+    {
+        GTEST_SKIP() << "running as root without the right to become another user";
+    }
+    EXPECT_EQ(report, "no mesh|" + expected);
+}
+
+TEST(HostileFileTest, NamedPipeIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    std::string fifo = dir.File("pipe.obj");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Two pipes: one nobody writes to, one with a writer that never writes. Reading
+    // either would wait forever.
+    for (bool withWriter : {false, true})
+    {
+        SCOPED_TRACE(withWriter ? "a silent writer" : "no writer");
+        int writer = withWriter ? ::open(fifo.c_str(), O_RDWR | O_NONBLOCK) : -1;
+        auto read = std::async(std::launch::async,
+                               [&fifo]()
+                               {
+                                   CObjReader reader;
+                                   reader.Load(fifo.c_str());
+                                   return std::string(reader.Detach() ? "mesh" : "no mesh") + "|" +
+                                          reader.m_error.str();
+                               });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        {
+            // Release the stuck read so that the test can end, then fail.
+            int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (unblock >= 0)
+            {
+                ::close(unblock);
+            }
+            if (writer >= 0)
+            {
+                ::close(writer);
+            }
+            read.wait();
+            FAIL() << "reading a named pipe waited";
+        }
+        EXPECT_EQ(read.get(), "no mesh|" + fifo + ": it is not a regular file");
+        if (writer >= 0)
+        {
+            ::close(writer);
+        }
+    }
+}
+
+namespace
+{
+// A real file read through CStdioFile, rewritten on disk (same inode) when the reader
+// rewinds for its second pass.
+class CRewrittenFileSource : public CObjSource
+{
+public:
+    CRewrittenFileSource(std::string path, std::string second)
+        : m_path(std::move(path)), m_second(std::move(second))
+    {
+        m_bOpen = m_file.Open(m_path.c_str(), CStdioFile::modeRead | CStdioFile::typeText);
+    }
+    size_t Read(char* buffer, size_t count) override
+    {
+        return m_file.Read(buffer, static_cast<UINT>(count));
+    }
+    void Rewind() override
+    {
+        int fd = ::open(m_path.c_str(), O_WRONLY | O_TRUNC);
+        if (fd >= 0)
+        {
+            m_bRewritten = ::write(fd, m_second.data(), m_second.size()) ==
+                           static_cast<ssize_t>(m_second.size());
+            ::close(fd);
+        }
+        m_file.SeekToBegin();
+    }
+
+    bool m_bOpen = false;
+    bool m_bRewritten = false;
+
+private:
+    std::string m_path;
+    std::string m_second;
+    CStdioFile m_file;
+};
+
+// Bytes that change between the passes, without a file.
+class CChangingSource : public CObjSource
+{
+public:
+    CChangingSource(std::string first, std::string second)
+        : m_text{std::move(first), std::move(second)}
+    {
+    }
+    size_t Read(char* buffer, size_t count) override
+    {
+        const std::string& text = m_text[m_nPass];
+        size_t n = std::min(count, text.size() - m_nPos);
+        text.copy(buffer, n, m_nPos);
+        m_nPos += n;
+        return n;
+    }
+    void Rewind() override
+    {
+        m_nPass = 1;
+        m_nPos = 0;
+    }
+
+private:
+    std::string m_text[2];
+    int m_nPass = 0;
+    size_t m_nPos = 0;
+};
+
+struct ChangeCase
+{
+    const char* name;
+    std::string first;
+    std::string second;
+    const char* counts;
+    std::vector<std::string> problems;
+};
+
+const char* const kGrew =
+    "the file changed while it was read: lines beyond those first counted are skipped";
+const char* const kShrank =
+    "0: the file changed while it was read: it has fewer elements than first counted";
+
+std::vector<ChangeCase> ChangeCases()
+{
+    const std::string head = kElements + "f 1/1/1 2/2/2 3/3/2\nf 3 2 1\n";
+    return {
+        {"truncated to nothing", head, "", "0 0 0 0 0 0", {kShrank}},
+        {"truncated inside the faces",
+         head,
+         kElements + "f 1/1/1 2/2/2 3/",
+         "3 3 2 1 0 0",
+         {"9: texture-coordinate list dropped: 2 of 3 corners have an index",
+          "9: normal list dropped: 2 of 3 corners have an index"}},
+        {"truncated inside the vertices",
+         head,
+         "v 0 0 0\nv 1 0",
+         "2 0 0 0 0 0",
+         {"2: v has 2 of 3 numbers; the missing ones are 0", kShrank}},
+        {"grown by more of everything",
+         head,
+         head + kElements + "f 4 5 6\n",
+         "3 3 2 2 1 1",
+         {std::string("11: ") + kGrew}},
+        {"rewritten with other keywords",
+         head,
+         Repeat("vn 0 0 1\n", 20) + Repeat("f 1 2 3\n", 5),
+         "0 0 2 0 0 0",
+         {std::string("3: ") + kGrew, "0: 2 faces and 0 index lists referring to elements "
+                                      "that were not read were dropped"}},
+    };
+}
+} // namespace
+
+TEST(HostileFileTest, FileThatChangesBetweenThePasses)
+{
+    TempDir dir;
+    for (const ChangeCase& c : ChangeCases())
+    {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write("changing.obj", c.first);
+        CRewrittenFileSource file(path, c.second);
+        ASSERT_TRUE(file.m_bOpen);
+        CObjReader fromFile;
+        fromFile.LoadFromSource(file);
+        EXPECT_TRUE(file.m_bRewritten);
+        ASSERT_NE(fromFile.m_pMesh, nullptr);
+        EXPECT_EQ(fromFile.m_error, "");
+        EXPECT_EQ(Counts(*fromFile.m_pMesh), c.counts);
+        EXPECT_EQ(Problems(fromFile), c.problems);
+
+        CChangingSource memory(c.first, c.second);
+        CObjReader fromMemory;
+        fromMemory.LoadFromSource(memory);
+        EXPECT_EQ(Counts(*fromMemory.m_pMesh), c.counts);
+        EXPECT_EQ(Problems(fromMemory), c.problems);
+
+        // Whatever remains must hold together for every consumer.
+        CMesh& mesh = *fromFile.m_pMesh;
+        for (int f = 0; f < mesh.m_nFaces; ++f)
+        {
+            for (int i = 0; i < mesh.m_faceSizes[f]; ++i)
+            {
+                EXPECT_LT(mesh.m_faceVertices[f][i], mesh.m_nVertices);
+                EXPECT_TRUE(!mesh.m_faceTexCoords[f] ||
+                            mesh.m_faceTexCoords[f][i] < mesh.m_nTexCoords);
+                EXPECT_TRUE(!mesh.m_faceNormals[f] || mesh.m_faceNormals[f][i] < mesh.m_nNormals);
+            }
+        }
+        EXPECT_EQ(WalkAsConsumers(mesh, *fromMemory.m_pMesh), "");
+    }
+}
