@@ -22,19 +22,19 @@ struct CBlendSlots
 };
 
 // Reads the application's tables once, for a whole frame of faces.
-void GatherBlendSlots(CBlendSlots& slots);
+void GatherBlendSlots(CBlendSlots& active);
 
-inline CVector3 DeformVertex(const CBlendSlots& slots, const CVector3& rest, int v)
+inline CVector3 DeformVertex(const CBlendSlots& active, const CVector3& rest, int v)
 {
     double sx = 0.0;
     double sy = 0.0;
     double sz = 0.0;
-    for (int k = 0; k < slots.m_nSlots; ++k)
+    for (int k = 0; k < active.m_nSlots; ++k)
     {
-        if (v < slots.m_counts[k])
+        if (v < active.m_counts[k])
         {
-            const CVector3& d = slots.m_deltas[k][v];
-            const double w = slots.m_weights[k];
+            const CVector3& d = active.m_deltas[k][v];
+            const double w = active.m_weights[k];
             sx += w * d.x;
             sy += w * d.y;
             sz += w * d.z;

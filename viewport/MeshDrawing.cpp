@@ -40,7 +40,7 @@ const int* FaceNormals(const CMesh& mesh, int f, int n)
     return normals;
 }
 
-void DrawFaceWith(const CMesh& mesh, int f, const CBlendSlots& slots)
+void DrawFaceWith(const CMesh& mesh, int f, const CBlendSlots& active)
 {
     const int n = mesh.m_faceSizes.GetAt(f);
     if (n < 3)
@@ -66,7 +66,7 @@ void DrawFaceWith(const CMesh& mesh, int f, const CBlendSlots& slots)
                 glNormal3f(nv.x, nv.y, nv.z);
             }
             const int v = V[c];
-            const CVector3 p = DeformVertex(slots, vertices[v], v);
+            const CVector3 p = DeformVertex(active, vertices[v], v);
             glVertex3f(p.x, p.y, p.z);
         }
         glEnd();
@@ -103,9 +103,9 @@ int TruncateToInt(double value)
 }
 } // namespace
 
-void GatherBlendSlots(CBlendSlots& slots)
+void GatherBlendSlots(CBlendSlots& active)
 {
-    slots.m_nSlots = 0;
+    active.m_nSlots = 0;
     for (int k = 0; k < kBlendSlots; ++k)
     {
         const CVector3* deltas = theApp.m_blendVertexDeltas[k];
@@ -113,10 +113,10 @@ void GatherBlendSlots(CBlendSlots& slots)
         {
             break;
         }
-        slots.m_weights[k] = theApp.m_blendWeights[k];
-        slots.m_deltas[k] = deltas;
-        slots.m_counts[k] = theApp.m_blendVertexCounts[k];
-        slots.m_nSlots = k + 1;
+        active.m_weights[k] = theApp.m_blendWeights[k];
+        active.m_deltas[k] = deltas;
+        active.m_counts[k] = theApp.m_blendVertexCounts[k];
+        active.m_nSlots = k + 1;
     }
 }
 
@@ -146,29 +146,29 @@ void CMesh::SetMaterial(DWORD color)
 
 void CMesh::DrawFace(int f)
 {
-    CBlendSlots slots;
-    GatherBlendSlots(slots);
-    DrawFaceWith(*this, f, slots);
+    CBlendSlots active;
+    GatherBlendSlots(active);
+    DrawFaceWith(*this, f, active);
 }
 
 void CMesh::DrawLit()
 {
     SetMaterial(0xFF000000);
-    CBlendSlots slots;
-    GatherBlendSlots(slots);
+    CBlendSlots active;
+    GatherBlendSlots(active);
     for (int f = 0; f < m_nFaces; ++f)
     {
-        DrawFaceWith(*this, f, slots);
+        DrawFaceWith(*this, f, active);
     }
 }
 
 void CMesh::DrawUnlit()
 {
-    CBlendSlots slots;
-    GatherBlendSlots(slots);
+    CBlendSlots active;
+    GatherBlendSlots(active);
     for (int f = 0; f < m_nFaces; ++f)
     {
-        DrawFaceWith(*this, f, slots);
+        DrawFaceWith(*this, f, active);
     }
 }
 

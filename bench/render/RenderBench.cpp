@@ -1,0 +1,409 @@
+// The head view on a dense head, under the software renderer in a real window:
+//   - one Render, lit and wireframe, with three blend shapes at non-zero weight;
+//   - the same frame drawn from OpenGL 1.1 vertex arrays (glDrawArrays of a deformed copy
+//     made once), the reference each frame is compared with;
+//   - where a frame's time goes: the blend sum alone, and the frame without blend shapes;
+//   - RefreshFaceRects after a camera change, and one PickFace.
+// Run under a display (xvfb-run); the figures end with the ratios of frame to reference.
+#include "BlendDeform.h"
+#include "CMesh.h"
+#include "Cluster.h"
+#include "SelWnd.h"
+#include "VelmoraApp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kRings = 300;
+constexpr int kSegments = 480;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+struct CBenchHead
+{
+    std::unique_ptr<CMesh> m_pMesh;
+    std::vector<CVector3> m_deltas[3];
+    int m_nTriangles = 0;
+    int m_nQuads = 0;
+};
+
+// An ellipsoid head from latitude -80 to 80 degrees: bands of quads alternate with bands
+// of quads split into two triangles. One normal per vertex, with the vertex's index.
+CBenchHead MakeHead()
+{
+    CBenchHead head;
+    const int nVertices = (kRings + 1) * kSegments;
+    const int nFaces = (kRings + 1) / 2 * kSegments + kRings / 2 * kSegments * 2;
+    auto mesh = std::make_unique<CMesh>();
+    mesh->Allocate(nFaces, nVertices, nVertices, 0);
+    for (int r = 0; r <= kRings; ++r)
+    {
+        const double lat = (-80.0 + 160.0 * r / kRings) * M_PI / 180.0;
+        for (int s = 0; s < kSegments; ++s)
+        {
+            const double lon = 2.0 * M_PI * s / kSegments;
+            const double nx = std::cos(lat) * std::cos(lon);
+            const double ny = std::sin(lat);
+            const double nz = std::cos(lat) * std::sin(lon);
+            mesh->AddVertex(static_cast<float>(9.0 * nx), static_cast<float>(12.0 * ny),
+                            static_cast<float>(10.0 * nz));
+            mesh->AddNormal(static_cast<float>(nx), static_cast<float>(ny),
+                            static_cast<float>(nz));
+        }
+    }
+    auto index = [](int r, int s) { return r * kSegments + (s % kSegments) + 1; };
+    auto face = [&](std::initializer_list<int> corners) {
+        std::vector<int> v(corners);
+        mesh->AddFace(static_cast<int>(v.size()), v.data());
+        mesh->AddFaceNormals(static_cast<int>(v.size()), v.data());
+    };
+    for (int r = 0; r < kRings; ++r)
+    {
+        for (int s = 0; s < kSegments; ++s)
+        {
+            const int a = index(r, s), b = index(r, s + 1), c = index(r + 1, s + 1),
+                      d = index(r + 1, s);
+            if (r % 2 == 0)
+            {
+                face({a, b, c, d});
+                ++head.m_nQuads;
+            }
+            else
+            {
+                face({a, b, c});
+                face({a, c, d});
+                head.m_nTriangles += 2;
+            }
+        }
+    }
+    // Three shapes: the jaw drops, the sides widen, the crown rises.
+    for (auto& d : head.m_deltas)
+    {
+        d.resize(static_cast<size_t>(nVertices));
+    }
+    for (int i = 0; i < nVertices; ++i)
+    {
+        const CVector3& v = mesh->m_vertices[i];
+        head.m_deltas[0][i] = CVector3(0.0f, v.y < 0.0f ? v.y * 0.08f : 0.0f, 0.0f);
+        head.m_deltas[1][i] = CVector3(v.x * 0.05f, 0.0f, 0.0f);
+        head.m_deltas[2][i] = CVector3(0.0f, v.y > 0.0f ? v.y * 0.06f : 0.0f, v.z * 0.01f);
+    }
+    head.m_pMesh = std::move(mesh);
+    return head;
+}
+
+class CHostFrame : public CWnd
+{
+};
+
+struct CBench
+{
+    CBenchHead m_head;
+    CHostFrame m_frame;
+    CSelWnd m_view;
+    Cluster m_cluster;
+    // The deformed copy for the vertex-array reference: triangles, then quads.
+    std::vector<float> m_triPositions, m_triNormals, m_quadPositions, m_quadNormals;
+};
+
+CBench* g_bench = nullptr;
+
+void InstallBlendShapes(bool on)
+{
+    for (int k = 0; k < kBlendSlots; ++k)
+    {
+        theApp.m_blendVertexDeltas[k] = nullptr;
+        theApp.m_blendVertexCounts[k] = 0;
+        theApp.m_blendWeights[k] = 0.0f;
+    }
+    if (!on)
+    {
+        return;
+    }
+    const float weights[3] = {0.3f, 0.5f, 0.7f};
+    for (int k = 0; k < 3; ++k)
+    {
+        theApp.m_blendVertexDeltas[k] = g_bench->m_head.m_deltas[k].data();
+        theApp.m_blendVertexCounts[k] = static_cast<int>(g_bench->m_head.m_deltas[k].size());
+        theApp.m_blendWeights[k] = weights[k];
+    }
+}
+
+void BuildDeformedCopy(CBench& bench)
+{
+    CBlendSlots active;
+    GatherBlendSlots(active);
+    const CMesh& mesh = *bench.m_head.m_pMesh;
+    for (int f = 0; f < mesh.m_nFaces; ++f)
+    {
+        const int n = mesh.m_faceSizes.GetAt(f);
+        std::vector<float>& pos = n == 3 ? bench.m_triPositions : bench.m_quadPositions;
+        std::vector<float>& nor = n == 3 ? bench.m_triNormals : bench.m_quadNormals;
+        for (int c = 0; c < n; ++c)
+        {
+            const int v = mesh.m_faceVertices[f][c];
+            const CVector3 p = DeformVertex(active, mesh.m_vertices[v], v);
+            const CVector3& nv = mesh.m_normals[mesh.m_faceNormals[f][c]];
+            pos.insert(pos.end(), {p.x, p.y, p.z});
+            nor.insert(nor.end(), {nv.x, nv.y, nv.z});
+        }
+    }
+}
+
+// The frame Render draws, with the faces from the deformed copy.
+void RenderVertexArrays(CBench& bench)
+{
+    CSelWnd& view = bench.m_view;
+    wglMakeCurrent(view.m_hDC, view.m_hRC);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    glLightfv(GL_LIGHT0, GL_POSITION, view.m_light0Position);
+    glLightfv(GL_LIGHT1, GL_POSITION, view.m_light1Position);
+    glTranslatef(g_dragTranslation.x + g_translation.x, g_dragTranslation.y + g_translation.y,
+                 g_dragTranslation.z + g_translation.z);
+    glRotatef(g_dragRotation.x + g_rotation.x, 1.0f, 0.0f, 0.0f);
+    glRotatef(g_dragRotation.y + g_rotation.y, 0.0f, 1.0f, 0.0f);
+    if (view.m_bLit)
+    {
+        bench.m_head.m_pMesh->SetMaterial(0xFF000000);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, bench.m_triPositions.data());
+    glNormalPointer(GL_FLOAT, 0, bench.m_triNormals.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(bench.m_triPositions.size() / 3));
+    glVertexPointer(3, GL_FLOAT, 0, bench.m_quadPositions.data());
+    glNormalPointer(GL_FLOAT, 0, bench.m_quadNormals.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(bench.m_quadPositions.size() / 3));
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glPopMatrix();
+    glFlush();
+    SwapBuffers(view.m_hDC);
+}
+
+void SetMode(bool lit)
+{
+    if (lit)
+    {
+        g_bench->m_view.SetLit();
+    }
+    else
+    {
+        g_bench->m_view.SetUnlit();
+    }
+}
+
+void BM_Render(benchmark::State& state, bool lit, bool blend)
+{
+    SetMode(lit);
+    InstallBlendShapes(blend);
+    g_viewChanged = false;
+    for (auto _ : state)
+    {
+        g_bench->m_view.Render();
+        glFinish();
+    }
+    InstallBlendShapes(true);
+}
+
+void BM_VertexArrays(benchmark::State& state, bool lit)
+{
+    SetMode(lit);
+    for (auto _ : state)
+    {
+        RenderVertexArrays(*g_bench);
+        glFinish();
+    }
+}
+
+void BM_BlendSum(benchmark::State& state)
+{
+    const CMesh& mesh = *g_bench->m_head.m_pMesh;
+    for (auto _ : state)
+    {
+        CBlendSlots active;
+        GatherBlendSlots(active);
+        float sum = 0.0f;
+        for (int f = 0; f < mesh.m_nFaces; ++f)
+        {
+            const int n = mesh.m_faceSizes.GetAt(f);
+            const int* V = mesh.m_faceVertices[f];
+            for (int c = 0; c < n; ++c)
+            {
+                sum += DeformVertex(active, mesh.m_vertices[V[c]], V[c]).y;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_RefreshFaceRects(benchmark::State& state)
+{
+    CSelWnd& view = g_bench->m_view;
+    wglMakeCurrent(view.m_hDC, view.m_hRC);
+    for (auto _ : state)
+    {
+        g_dragRotation.y += 0.25f; // a camera change
+        glPushMatrix();
+        glTranslatef(g_dragTranslation.x + g_translation.x, g_dragTranslation.y + g_translation.y,
+                     g_dragTranslation.z + g_translation.z);
+        glRotatef(g_dragRotation.x + g_rotation.x, 1.0f, 0.0f, 0.0f);
+        glRotatef(g_dragRotation.y + g_rotation.y, 0.0f, 1.0f, 0.0f);
+        view.RefreshFaceRects();
+        glPopMatrix();
+    }
+    g_dragRotation = CVector3();
+    glPushMatrix();
+    glTranslatef(g_translation.x, g_translation.y, g_translation.z);
+    view.RefreshFaceRects();
+    glPopMatrix();
+}
+
+void BM_PickFace(benchmark::State& state)
+{
+    CSelWnd& view = g_bench->m_view;
+    theApp.m_pCurrentCluster = &g_bench->m_cluster;
+    int candidates = 0;
+    for (auto _ : state)
+    {
+        g_bench->m_cluster.m_faces.SetSize(0);
+        benchmark::DoNotOptimize(view.PickFace(kWidth / 2, kHeight / 2));
+    }
+    const POINT centre{kWidth / 2, kHeight / 2};
+    for (int i = 0; i < view.m_nFaceRects; ++i)
+    {
+        candidates += PtInRect(&view.m_faceRects[i], centre) ? 1 : 0;
+    }
+    state.counters["faces_under_cursor"] = candidates;
+    theApp.m_pCurrentCluster = nullptr;
+}
+
+class CCollectingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Time(const std::string& name) const
+    {
+        auto it = m_times.find(name);
+        return it == m_times.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    QApplication app(argc, argv);
+
+    CBench bench;
+    g_bench = &bench;
+    bench.m_head = MakeHead();
+    if (!bench.m_frame.Create(nullptr, "render bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              RECT{20, 20, 20 + kWidth, 20 + kHeight}, nullptr, 0) ||
+        !bench.m_view.Create(nullptr, "Sel window", WS_CHILD | WS_VISIBLE,
+                             RECT{0, 0, kWidth, kHeight}, &bench.m_frame, 157) ||
+        !bench.m_view.m_hRC)
+    {
+        std::fprintf(stderr, "velmora-render-bench: no OpenGL window (run under a display)\n");
+        return 1;
+    }
+    if (!WaitUntil([&] { return bench.m_view.GetNativeWindow()->isExposed(); }))
+    {
+        std::fprintf(stderr, "velmora-render-bench: the window is never exposed\n");
+        return 1;
+    }
+    bench.m_view.SetMesh(bench.m_head.m_pMesh.get());
+    InstallBlendShapes(true);
+    BuildDeformedCopy(bench);
+    bench.m_view.Render(); // the first frame computes the face rectangles
+    glFinish();
+
+    CString vendor, renderer, version, extensions;
+    bench.m_view.GetGLInfo(vendor, renderer, version, extensions);
+    std::printf("OpenGL: %s, %s\n", static_cast<LPCTSTR>(renderer), static_cast<LPCTSTR>(version));
+    std::printf("head: %d faces (%d triangles, %d quads), %d vertices, 3 blend shapes at "
+                "0.3/0.5/0.7; window %d x %d\n",
+                bench.m_head.m_pMesh->m_nFaces, bench.m_head.m_nTriangles, bench.m_head.m_nQuads,
+                bench.m_head.m_pMesh->m_nVertices, kWidth, kHeight);
+    std::fflush(stdout);
+
+    auto ms = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    ms(benchmark::RegisterBenchmark("frame/lit", BM_Render, true, true));
+    ms(benchmark::RegisterBenchmark("reference/lit", BM_VertexArrays, true));
+    ms(benchmark::RegisterBenchmark("frame/wireframe", BM_Render, false, true));
+    ms(benchmark::RegisterBenchmark("reference/wireframe", BM_VertexArrays, false));
+    ms(benchmark::RegisterBenchmark("frame/lit_without_blend_shapes", BM_Render, true, false));
+    ms(benchmark::RegisterBenchmark("blend_sum_alone", BM_BlendSum));
+    ms(benchmark::RegisterBenchmark("refresh_face_rects", BM_RefreshFaceRects));
+    benchmark::RegisterBenchmark("pick_face", BM_PickFace)->Unit(benchmark::kMicrosecond);
+
+    CCollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto ratio = [&](const char* frame, const char* reference) {
+        double r = reporter.Time(reference);
+        if (r > 0.0 && reporter.Time(frame) > 0.0)
+        {
+            std::printf("%-20s %8.2f ms / reference %8.2f ms = %.2f (target: at most 3)\n", frame,
+                        reporter.Time(frame), r, reporter.Time(frame) / r);
+        }
+    };
+    ratio("frame/lit", "reference/lit");
+    ratio("frame/wireframe", "reference/wireframe");
+    if (reporter.Time("refresh_face_rects") > 0.0)
+    {
+        std::printf("refresh_face_rects   %8.2f ms (target: under 50)\n",
+                    reporter.Time("refresh_face_rects"));
+    }
+    if (reporter.Time("pick_face") > 0.0)
+    {
+        std::printf("pick_face            %8.3f ms (target: under 1)\n",
+                    reporter.Time("pick_face") / 1000.0);
+    }
+
+    InstallBlendShapes(false);
+    bench.m_view.SetMesh(nullptr);
+    bench.m_view.DestroyWindow();
+    bench.m_frame.DestroyWindow();
+    return 0;
+}

@@ -1,0 +1,476 @@
+// The OpenGL window: pixel formats and contexts over Qt, each set-up failure and its
+// message, the projection after a resize, and what reaches the screen (the frame and
+// the overlay box drawn over it).
+#include "GLTestSupport.h"
+
+#include "Dc.h"
+#include "GLContext.h"
+#include "MessageBox.h"
+#include "OpenGLWnd.h"
+
+#include <QOpenGLContext>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <GL/glu.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Clears to a colour of its own and counts what the window asks of it.
+class CTestGLWnd : public COpenGLWnd
+{
+public:
+    void InitGL(int cx, int cy) override
+    {
+        ++m_nInitCalls;
+        m_initSize = CSize(cx, cy);
+        m_bCurrentAtInit = QOpenGLContext::currentContext() != nullptr;
+    }
+    void Render() override
+    {
+        ++m_nRenders;
+        wglMakeCurrent(m_hDC, m_hRC);
+        glClearColor(m_clear[0], m_clear[1], m_clear[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFlush();
+        SwapBuffers(m_hDC);
+    }
+
+    int m_nInitCalls = 0;
+    CSize m_initSize;
+    bool m_bCurrentAtInit = false;
+    int m_nRenders = 0;
+    float m_clear[3] = {0.0f, 0.0f, 1.0f};
+};
+
+// Paints as the head view does: the frame, then the overlay.
+class COverlayGLWnd : public CTestGLWnd
+{
+public:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        Render();
+        DrawOverlay();
+    }
+};
+
+// A surface window with no pixel format yet, for the stand-ins on their own.
+class CSurfaceWnd : public CWnd
+{
+public:
+    QWidget* CreateWidget(QWidget* parent) override
+    {
+        return GLCreateSurfaceWidget(parent, 64, 64, &m_pWindow);
+    }
+};
+
+PIXELFORMATDESCRIPTOR WindowDescriptor()
+{
+    PIXELFORMATDESCRIPTOR pfd = {};
+    pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 16;
+    pfd.cDepthBits = 16;
+    return pfd;
+}
+
+const RECT kChildRect{0, 0, 320, 240};
+
+class OpenGLWndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GLClearFailures();
+        AfxResetQuitRequest();
+        AfxSetAppName("Velmora test");
+        CMessageBoxSeam::BeginRecording();
+        CMessageBoxSeam::Take();
+    }
+    void TearDown() override
+    {
+        GLClearFailures();
+        AfxResetQuitRequest();
+        CMessageBoxSeam::EndRecording();
+    }
+
+    // Creates the view as a visible child of a shown frame and waits for its first frame.
+    template <typename TWnd> void ShowInFrame(TWnd& wnd, int width = 320, int height = 240)
+    {
+        ASSERT_TRUE(m_frame.CreateFrame(width, height));
+        ASSERT_TRUE(wnd.Create(nullptr, "Sel window", WS_CHILD | WS_VISIBLE,
+                               RECT{0, 0, width, height}, &m_frame, 157));
+        ASSERT_TRUE(PumpUntil([&] { return wnd.GetNativeWindow()->isExposed(); }));
+        ASSERT_TRUE(PumpUntil([&] { return wnd.m_nRenders > 0; }));
+        PumpFor(50);
+    }
+
+    CHostFrame m_frame;
+};
+
+std::vector<double> PerspectiveMatrix(double fovy, double aspect, double zNear, double zFar)
+{
+    const double f = 1.0 / std::tan(fovy * M_PI / 360.0);
+    std::vector<double> m(16, 0.0);
+    m[0] = f / aspect;
+    m[5] = f;
+    m[10] = (zFar + zNear) / (zNear - zFar);
+    m[11] = -1.0;
+    m[14] = 2.0 * zFar * zNear / (zNear - zFar);
+    return m;
+}
+
+void ExpectProjection(int cx, int cy, double aspect, double zFar)
+{
+    GLint viewport[4] = {-1, -1, -1, -1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], cx);
+    EXPECT_EQ(viewport[3], cy);
+    GLdouble m[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, m);
+    std::vector<double> expected = PerspectiveMatrix(10.0, aspect, 1.0, zFar);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_NEAR(m[i], expected[i], 1e-5 * std::max(1.0, std::fabs(expected[i])))
+            << "element " << i;
+    }
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+}
+} // namespace
+
+TEST_F(OpenGLWndTest, PixelFormatStandInsAnswerAsTheDescriptorAsks)
+{
+    CSurfaceWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, "surface", WS_CHILD, RECT{0, 0, 64, 64}, nullptr, 1));
+    HDC hdc = wnd.GetSafeHdc();
+
+    struct Row
+    {
+        const char* name;
+        void (*edit)(PIXELFORMATDESCRIPTOR&);
+        bool chosen;
+        bool needsPalette;
+    };
+    const Row rows[] = {
+        {"the window's own descriptor", [](PIXELFORMATDESCRIPTOR&) {}, true, false},
+        {"no OpenGL support", [](PIXELFORMATDESCRIPTOR& p) { p.dwFlags = PFD_DOUBLEBUFFER; },
+         false, false},
+        {"wrong size", [](PIXELFORMATDESCRIPTOR& p) { p.nSize = 20; }, false, false},
+        {"wrong version", [](PIXELFORMATDESCRIPTOR& p) { p.nVersion = 2; }, false, false},
+        {"bitmap target", [](PIXELFORMATDESCRIPTOR& p) { p.dwFlags |= PFD_DRAW_TO_BITMAP; },
+         false, false},
+        {"overlay plane", [](PIXELFORMATDESCRIPTOR& p) { p.iLayerType = PFD_OVERLAY_PLANE; },
+         false, false},
+        {"unknown pixel type", [](PIXELFORMATDESCRIPTOR& p) { p.iPixelType = 7; }, false, false},
+        {"colour index", [](PIXELFORMATDESCRIPTOR& p) { p.iPixelType = PFD_TYPE_COLORINDEX; },
+         true, true},
+        {"256 colours", [](PIXELFORMATDESCRIPTOR& p) { p.cColorBits = 8; }, true, true},
+        {"with alpha", [](PIXELFORMATDESCRIPTOR& p) { p.cAlphaBits = 8; }, true, false},
+    };
+    for (const Row& row : rows)
+    {
+        PIXELFORMATDESCRIPTOR pfd = WindowDescriptor();
+        row.edit(pfd);
+        int format = ChoosePixelFormat(hdc, &pfd);
+        EXPECT_EQ(format != 0, row.chosen) << row.name;
+        if (format == 0)
+        {
+            continue;
+        }
+        PIXELFORMATDESCRIPTOR chosen = {};
+        ASSERT_GT(DescribePixelFormat(hdc, format, sizeof chosen, &chosen), 0) << row.name;
+        EXPECT_EQ((chosen.dwFlags & PFD_NEED_PALETTE) != 0, row.needsPalette) << row.name;
+        EXPECT_TRUE(chosen.dwFlags & PFD_SUPPORT_OPENGL) << row.name;
+        if (!row.needsPalette)
+        {
+            EXPECT_TRUE(chosen.dwFlags & PFD_DOUBLEBUFFER) << row.name;
+            EXPECT_GE(chosen.cColorBits, pfd.cColorBits) << row.name;
+            EXPECT_GE(chosen.cDepthBits, 16) << row.name;
+            EXPECT_EQ(chosen.cAlphaBits, pfd.cAlphaBits) << row.name;
+            EXPECT_EQ(chosen.iPixelType, PFD_TYPE_RGBA) << row.name;
+        }
+    }
+
+    // A window that is no OpenGL surface has no formats at all.
+    CWnd plain;
+    ASSERT_TRUE(plain.Create(nullptr, "plain", WS_CHILD, RECT{0, 0, 10, 10}, nullptr, 2));
+    PIXELFORMATDESCRIPTOR pfd = WindowDescriptor();
+    EXPECT_EQ(ChoosePixelFormat(plain.GetSafeHdc(), &pfd), 0);
+    EXPECT_EQ(ChoosePixelFormat(nullptr, &pfd), 0);
+    EXPECT_EQ(DescribePixelFormat(hdc, 0, sizeof pfd, &pfd), 0);
+}
+
+TEST_F(OpenGLWndTest, SetPixelFormatOnceThenAContextWithTheFixedFunctionPipeline)
+{
+    CSurfaceWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, "surface", WS_CHILD, RECT{0, 0, 64, 64}, nullptr, 1));
+    HDC hdc = wnd.GetSafeHdc();
+    PIXELFORMATDESCRIPTOR pfd = WindowDescriptor();
+
+    EXPECT_EQ(wglCreateContext(hdc), nullptr) << "no context before a pixel format";
+
+    PIXELFORMATDESCRIPTOR palette = WindowDescriptor();
+    palette.iPixelType = PFD_TYPE_COLORINDEX;
+    EXPECT_FALSE(SetPixelFormat(hdc, ChoosePixelFormat(hdc, &palette), &palette))
+        << "a palette format cannot be had";
+    EXPECT_FALSE(SetPixelFormat(hdc, 0, &pfd));
+    EXPECT_FALSE(SetPixelFormat(hdc, DescribePixelFormat(hdc, 1, 0, nullptr) + 1, &pfd));
+    EXPECT_EQ(GetPixelFormat(hdc), 0);
+
+    int format = ChoosePixelFormat(hdc, &pfd);
+    ASSERT_TRUE(SetPixelFormat(hdc, format, &pfd));
+    EXPECT_EQ(GetPixelFormat(hdc), format);
+    EXPECT_TRUE(SetPixelFormat(hdc, format, &pfd)) << "the same format again";
+    PIXELFORMATDESCRIPTOR alpha = WindowDescriptor();
+    alpha.cAlphaBits = 8;
+    EXPECT_FALSE(SetPixelFormat(hdc, ChoosePixelFormat(hdc, &alpha), &alpha))
+        << "another format once one is set";
+
+    HGLRC rc = wglCreateContext(hdc);
+    ASSERT_NE(rc, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(hdc, rc));
+    EXPECT_EQ(wglGetCurrentContext(), rc);
+    QSurfaceFormat got = GLGetQtContext(rc)->format();
+    EXPECT_GE(got.depthBufferSize(), 16);
+    EXPECT_EQ(got.swapBehavior(), QSurfaceFormat::DoubleBuffer);
+
+    // Fixed-function calls are accepted.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glRotatef(10.0f, 0.0f, 1.0f, 0.0f);
+    glBegin(GL_TRIANGLES);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(1.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 1.0f, 0.0f);
+    glEnd();
+    glPopMatrix();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    EXPECT_TRUE(wglDeleteContext(rc));
+    EXPECT_FALSE(wglDeleteContext(nullptr));
+}
+
+TEST_F(OpenGLWndTest, CreationSetsUpTheContextAndCallsInitGLOnce)
+{
+    CTestGLWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, "Sel window", WS_CHILD, kChildRect, nullptr, 157));
+    EXPECT_NE(wnd.m_hDC, nullptr);
+    EXPECT_NE(wnd.m_hRC, nullptr);
+    EXPECT_EQ(wnd.m_nInitCalls, 1);
+    EXPECT_TRUE(wnd.m_bCurrentAtInit);
+    EXPECT_EQ(wnd.m_initSize.cx, 320);
+    EXPECT_EQ(wnd.m_initSize.cy, 240);
+    EXPECT_EQ(wglGetCurrentContext(), wnd.m_hRC);
+    EXPECT_TRUE(CMessageBoxSeam::Take().empty());
+    EXPECT_FALSE(AfxQuitRequested());
+    // Creation ends with the size of the client area.
+    ExpectProjection(320, 240, 320.0 / 240.0, 2000.0);
+
+    CString vendor, renderer, version, extensions;
+    wnd.GetGLInfo(vendor, renderer, version, extensions);
+    EXPECT_FALSE(vendor.IsEmpty());
+    EXPECT_FALSE(renderer.IsEmpty());
+    EXPECT_FALSE(version.IsEmpty());
+    EXPECT_FALSE(extensions.IsEmpty());
+
+    wnd.DestroyWindow();
+    EXPECT_EQ(wnd.m_hDC, nullptr);
+    EXPECT_EQ(wnd.m_hRC, nullptr);
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+}
+
+TEST_F(OpenGLWndTest, EachSetUpFailureShowsItsOwnMessage)
+{
+    struct Row
+    {
+        const char* name;
+        EGLFailure failure;
+        std::vector<std::pair<std::string, std::string>> boxes;
+        bool quit;
+    };
+    const std::string kNoContext = "Can't create OpenGL drawing context";
+    const Row rows[] = {
+        {"no pixel format chosen",
+         EGLFailure::ChoosePixelFormat,
+         {{"ChoosePixelFormat failed", "Error"}, {kNoContext, "Velmora test"}},
+         true},
+        {"chosen format needs a palette",
+         EGLFailure::NeedsPalette,
+         {{"Needs palette", "Error"}, {kNoContext, "Velmora test"}},
+         true},
+        {"pixel format not set",
+         EGLFailure::SetPixelFormat,
+         {{"SetPixelFormat failed", "Error"}, {kNoContext, "Velmora test"}},
+         true},
+        {"no context", EGLFailure::CreateContext, {{kNoContext, "Velmora test"}}, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AfxResetQuitRequest();
+        CMessageBoxSeam::Take();
+        GLFailNext(row.failure);
+        CTestGLWnd wnd;
+        EXPECT_TRUE(wnd.Create(nullptr, "Sel window", WS_CHILD, kChildRect, nullptr, 157))
+            << "the window exists all the same";
+        EXPECT_TRUE(wnd.IsWindow());
+        EXPECT_EQ(wnd.m_hRC, nullptr);
+        EXPECT_NE(wnd.m_hDC, nullptr);
+        EXPECT_EQ(wnd.m_nInitCalls, 1);
+
+        std::vector<CMessageBoxRecord> boxes = CMessageBoxSeam::Take();
+        ASSERT_EQ(boxes.size(), row.boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+        {
+            EXPECT_EQ(std::string(boxes[i].m_text), row.boxes[i].first);
+            EXPECT_EQ(std::string(boxes[i].m_caption), row.boxes[i].second);
+            EXPECT_EQ(boxes[i].m_type, MB_OK);
+        }
+        int code = -1;
+        EXPECT_EQ(AfxQuitRequested(&code) != FALSE, row.quit);
+        if (row.quit)
+        {
+            EXPECT_EQ(code, 0);
+        }
+
+        // Painting and resizing without a context do nothing harmful.
+        wnd.OnSize(SIZE_RESTORED, 100, 0);
+        wnd.Render();
+        wnd.DestroyWindow();
+        EXPECT_EQ(wnd.m_hDC, nullptr);
+        EXPECT_EQ(wnd.m_hRC, nullptr);
+    }
+    // The posted quits find no running loop to end here.
+    PumpFor(20);
+}
+
+TEST_F(OpenGLWndTest, ResizeSetsViewportAndPerspective)
+{
+    CTestGLWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, "Sel window", WS_CHILD, kChildRect, nullptr, 157));
+
+    wnd.OnSize(SIZE_RESTORED, 400, 200);
+    ExpectProjection(400, 200, 2.0, 2000.0);
+
+    wnd.OnSize(SIZE_RESTORED, 300, 0);
+    ExpectProjection(300, 1, 300.0, 2000.0);
+
+    // A real resize of the embedded surface reaches OnSize too.
+    wnd.GetWidget()->resize(250, 125);
+    wnd.GetWidget()->show();
+    ASSERT_TRUE(PumpUntil([&] { return wnd.GetNativeWindow()->width() == 250; }));
+    PumpFor(30);
+    wglMakeCurrent(wnd.m_hDC, wnd.m_hRC);
+    ExpectProjection(250, 125, 2.0, 2000.0);
+}
+
+TEST_F(OpenGLWndTest, FramesReachTheScreenAndTheBasePaintDrawsNoOverlay)
+{
+    CTestGLWnd wnd;
+    ShowInFrame(wnd);
+    QImage shot = GrabScreenOf(wnd.GetNativeWindow());
+    EXPECT_TRUE(NearColor(shot.pixelColor(60, 17), 0, 0, 255)) << "no box over the frame";
+    EXPECT_TRUE(NearColor(shot.pixelColor(300, 200), 0, 0, 255));
+
+    // An invalidation repaints once; a frame rendered outside a paint is shown at once.
+    int before = wnd.m_nRenders;
+    wnd.m_clear[0] = 1.0f;
+    wnd.m_clear[2] = 0.0f;
+    wnd.Invalidate();
+    ASSERT_TRUE(PumpUntil([&] { return wnd.m_nRenders > before; }));
+    PumpFor(30);
+    EXPECT_TRUE(NearColor(GrabScreenOf(wnd.GetNativeWindow()).pixelColor(100, 100), 255, 0, 0));
+
+    wnd.m_clear[1] = 1.0f;
+    wnd.Render();
+    EXPECT_TRUE(
+        NearColor(GrabScreenOf(wnd.GetNativeWindow()).pixelColor(100, 100), 255, 255, 0));
+}
+
+TEST_F(OpenGLWndTest, OverlayBoxIsVisibleOverTheFrame)
+{
+    COverlayGLWnd wnd;
+    ShowInFrame(wnd);
+    QImage shot = GrabScreenOf(wnd.GetNativeWindow());
+    // The box covers x 1..130 and y 5..29.
+    struct Probe
+    {
+        int x, y;
+        bool inBox;
+    };
+    const Probe probes[] = {{60, 17, true},  {1, 5, true},    {130, 29, true}, {0, 5, false},
+                            {1, 4, false},   {131, 29, false}, {130, 30, false},
+                            {200, 100, false}};
+    for (const Probe& p : probes)
+    {
+        QColor c = shot.pixelColor(p.x, p.y);
+        if (p.inBox)
+        {
+            EXPECT_TRUE(NearColor(c, 51, 51, 51, 0)) << p.x << "," << p.y << " " << c.name().toStdString();
+        }
+        else
+        {
+            EXPECT_TRUE(NearColor(c, 0, 0, 255)) << p.x << "," << p.y << " " << c.name().toStdString();
+        }
+    }
+
+    // The frame under the box still changes with every paint; the box stays on top.
+    int before = wnd.m_nRenders;
+    wnd.m_clear[1] = 1.0f;
+    wnd.Invalidate();
+    ASSERT_TRUE(PumpUntil([&] { return wnd.m_nRenders > before; }));
+    PumpFor(30);
+    shot = GrabScreenOf(wnd.GetNativeWindow());
+    EXPECT_TRUE(NearColor(shot.pixelColor(60, 17), 51, 51, 51, 0));
+    EXPECT_TRUE(NearColor(shot.pixelColor(200, 100), 0, 255, 255));
+}
+
+TEST_F(OpenGLWndTest, OverlayTextIsDrawnInYellowInsideTheBox)
+{
+    COverlayGLWnd wnd;
+    wnd.m_overlayText = "OVERLAY";
+    ShowInFrame(wnd);
+    QImage shot = GrabScreenOf(wnd.GetNativeWindow());
+    int yellow = 0;
+    for (int y = 5; y < 30; ++y)
+    {
+        for (int x = 1; x < 131; ++x)
+        {
+            QColor c = shot.pixelColor(x, y);
+            if (c.red() > 150 && c.green() > 150 && c.blue() < 100)
+            {
+                ++yellow;
+            }
+        }
+    }
+    EXPECT_GT(yellow, 10);
+}
+
+TEST_F(OpenGLWndTest, DrawingOutsideAPaintSchedulesAFrameThatShowsIt)
+{
+    CTestGLWnd wnd;
+    ShowInFrame(wnd);
+    int before = wnd.m_nRenders;
+    wnd.DrawOverlay(); // outside any paint bracket
+    ASSERT_TRUE(PumpUntil([&] { return wnd.m_nRenders > before; }));
+    PumpFor(30);
+    EXPECT_TRUE(NearColor(GrabScreenOf(wnd.GetNativeWindow()).pixelColor(60, 17), 51, 51, 51, 0));
+}

@@ -1,0 +1,404 @@
+// Face rectangles and picking. Most cases use an orthographic view in which window x
+// equals object x and window y equals object y over a 100 x 100 viewport (client y is
+// 100 - y), and depth grows towards the viewer with z, so the geometry of each case is
+// read off its numbers.
+#include "GLTestSupport.h"
+#include "ViewTestSupport.h"
+
+#include "Cluster.h"
+#include "MessageBox.h"
+#include "SelWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/glu.h>
+
+#include <climits>
+#include <string>
+
+namespace
+{
+// A square face from (x0, y0) to (x1, y1) at height z, in object units.
+struct CSquare
+{
+    float x0, y0, x1, y1, z;
+};
+
+std::unique_ptr<CMesh> SquaresMesh(const std::vector<CSquare>& squares)
+{
+    std::vector<CVector3> vertices;
+    std::vector<CTestFace> faces;
+    for (const CSquare& s : squares)
+    {
+        int base = static_cast<int>(vertices.size());
+        vertices.insert(vertices.end(), {{s.x0, s.y0, s.z}, {s.x1, s.y0, s.z}, {s.x1, s.y1, s.z},
+                                         {s.x0, s.y1, s.z}});
+        faces.push_back({{base, base + 1, base + 2, base + 3}, {}});
+    }
+    return BuildMesh(vertices, faces);
+}
+
+// Squares far off to the side, filling indices the case does not care about.
+CSquare Elsewhere() { return CSquare{90, 90, 92, 92, 0}; }
+
+class PickingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetBlendTables();
+        ResetCamera();
+        CMessageBoxSeam::BeginRecording();
+        CMessageBoxSeam::Take();
+        ASSERT_TRUE(m_wnd.Create(nullptr, "Sel window", WS_CHILD, RECT{0, 0, 100, 100}, nullptr,
+                                 157));
+        theApp.m_pCurrentCluster = &m_cluster;
+    }
+    void TearDown() override
+    {
+        m_wnd.SetMesh(nullptr);
+        m_wnd.DestroyWindow();
+        ResetBlendTables();
+        ResetCamera();
+        CMessageBoxSeam::EndRecording();
+    }
+
+    // Attaches the mesh as it is (not centred) and computes its rectangles in the
+    // orthographic view.
+    void Attach(CMesh* mesh)
+    {
+        m_wnd.m_pMesh = mesh;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, 100.0, 0.0, 100.0, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glViewport(0, 0, 100, 100);
+        m_wnd.RefreshFaceRects();
+    }
+    // Picks at object (x, y).
+    int PickAt(int x, int y) { return m_wnd.PickFace(x, 100 - y); }
+    std::vector<int> Faces() const
+    {
+        std::vector<int> out;
+        for (int i = 0; i < m_cluster.m_faces.GetSize(); ++i)
+        {
+            out.push_back(m_cluster.m_faces.GetAt(i));
+        }
+        return out;
+    }
+
+    CSelWnd m_wnd;
+    Cluster m_cluster;
+};
+} // namespace
+
+TEST_F(PickingTest, RectanglesBoundTheProjectedCorners)
+{
+    auto mesh = BuildMesh({{10.2f, 20.6f, 0}, {30.7f, 20.6f, 0}, {30.7f, 40.9f, 0}, {5.2f, 50, 0},
+                           {5.7f, 50, 0}, {5.5f, 60, 0}},
+                          {{{0, 1, 2}, {}}, {{3, 4, 5}, {}}, {{}, {}}});
+    Attach(mesh.get());
+    ASSERT_EQ(m_wnd.m_nFaceRects, 3);
+    // Client y = 100 - y, truncated toward zero.
+    const RECT& r = m_wnd.m_faceRects[0];
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right, 30);
+    EXPECT_EQ(r.top, 59);
+    EXPECT_EQ(r.bottom, 79);
+    // Less than one pixel column wide after truncation: empty, never picked.
+    EXPECT_EQ(m_wnd.m_faceRects[1].left, 5);
+    EXPECT_EQ(m_wnd.m_faceRects[1].right, 5);
+    // A face without corners keeps the starting extremes.
+    const RECT& none = m_wnd.m_faceRects[2];
+    EXPECT_EQ(none.left, 10240);
+    EXPECT_EQ(none.top, 10240);
+    EXPECT_EQ(none.right, -1);
+    EXPECT_EQ(none.bottom, -1);
+    for (int x = 0; x < 10; ++x)
+    {
+        for (int y = 45; y < 65; ++y)
+        {
+            EXPECT_EQ(PickAt(x, y), -1) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(Faces().empty());
+
+    // Right and bottom edges are outside: x 30 is not in face 0, x 29 is.
+    EXPECT_EQ(m_wnd.PickFace(30, 70), -1);
+    EXPECT_GE(m_wnd.PickFace(29, 70), 0);
+    EXPECT_EQ(Faces(), std::vector<int>{0});
+}
+
+TEST_F(PickingTest, CornersThatCannotBeProjectedAddNothingAndHugeOnesStayDefined)
+{
+    // Perspective view from the origin: a corner in the plane of the eye (z = 0) has no
+    // projection.
+    auto mesh = BuildMesh({{-1, -1, -10}, {1, -1, -10}, {0, 1, 0}, {1e12f, 0, -10}, {0, 0, -10},
+                           {0, 1, -10}},
+                          {{{0, 1, 2}, {}}, {{3, 4, 5}, {}}});
+    m_wnd.m_pMesh = mesh.get();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(90.0, 1.0, 1.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, 100, 100);
+    m_wnd.RefreshFaceRects();
+    double wx0, wy0, wz0, wx1, wy1, wz1;
+    gluProject(-1, -1, -10, m_wnd.m_modelview, m_wnd.m_projection, m_wnd.m_viewport, &wx0, &wy0,
+               &wz0);
+    gluProject(1, -1, -10, m_wnd.m_modelview, m_wnd.m_projection, m_wnd.m_viewport, &wx1, &wy1,
+               &wz1);
+    const RECT& r = m_wnd.m_faceRects[0];
+    EXPECT_EQ(r.left, static_cast<int>(wx0));
+    EXPECT_EQ(r.right, static_cast<int>(wx1));
+    EXPECT_EQ(r.top, static_cast<int>(100 - wy0));
+    EXPECT_EQ(r.bottom, static_cast<int>(100 - wy0));
+    // Far beyond the int range: the extreme is clamped, not undefined.
+    EXPECT_EQ(m_wnd.m_faceRects[1].right, INT_MAX);
+}
+
+TEST_F(PickingTest, NothingIsPickedWithoutACurrentClusterOrAMesh)
+{
+    auto mesh = SquaresMesh({{10, 10, 30, 30, 0}});
+    Attach(mesh.get());
+    theApp.m_pCurrentCluster = nullptr;
+    EXPECT_EQ(PickAt(20, 20), -1);
+    EXPECT_TRUE(Faces().empty());
+    theApp.m_pCurrentCluster = &m_cluster;
+    m_wnd.m_pMesh = nullptr;
+    EXPECT_EQ(PickAt(20, 20), -1);
+    EXPECT_TRUE(Faces().empty());
+    m_wnd.m_pMesh = mesh.get();
+    EXPECT_EQ(PickAt(50, 50), -1) << "no rectangle under the cursor";
+    EXPECT_TRUE(Faces().empty());
+}
+
+TEST_F(PickingTest, OneFaceUnderTheCursorIsAppendedWithoutADistance)
+{
+    auto mesh = SquaresMesh({Elsewhere(), {10, 10, 30, 30, 0}});
+    Attach(mesh.get());
+    g_pickDistances[0] = -7.0f;
+    EXPECT_GE(PickAt(20, 20), 0);
+    EXPECT_EQ(Faces(), std::vector<int>{1});
+    EXPECT_EQ(g_pickDistances[0], -7.0f);
+}
+
+TEST_F(PickingTest, OverlappingFacesGoToTheNearerAndTiesToTheLowerIndex)
+{
+    struct Row
+    {
+        const char* name;
+        float z7, z12;
+        std::vector<int> inCluster;
+        std::vector<int> expected;
+    };
+    const Row rows[] = {
+        {"12 nearer", 0.0f, 5.0f, {}, {12}},
+        {"7 nearer", 5.0f, 0.0f, {}, {7}},
+        {"equal distance", 2.0f, 2.0f, {}, {7}},
+        {"12 already in the cluster", 0.0f, 5.0f, {12}, {12}},
+        {"7 already in the cluster, 12 nearer", 0.0f, 5.0f, {7}, {7}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::vector<CSquare> squares(13, Elsewhere());
+        squares[7] = {10, 10, 40, 40, row.z7};
+        squares[12] = {10, 10, 40, 40, row.z12};
+        auto mesh = SquaresMesh(squares);
+        Attach(mesh.get());
+        m_cluster.m_faces.RemoveAll();
+        for (int f : row.inCluster)
+        {
+            m_cluster.m_faces.Add(static_cast<WORD>(f));
+        }
+        int result = PickAt(30, 30);
+        EXPECT_EQ(result >= 0, row.inCluster.empty());
+        EXPECT_EQ(Faces(), row.expected);
+        m_wnd.m_pMesh = nullptr;
+    }
+}
+
+TEST_F(PickingTest, SweepingAppendsOneFacePerMoveAndNothingOverPickedFaces)
+{
+    auto mesh = SquaresMesh({{0, 0, 10, 10, 0}, {10, 0, 20, 10, 0}, {20, 0, 30, 10, 0}});
+    Attach(mesh.get());
+    // Shift moves with and without a button pick alike.
+    m_wnd.OnMouseMove(MK_SHIFT, CPoint(5, 95));
+    m_wnd.OnMouseMove(MK_SHIFT | MK_LBUTTON, CPoint(6, 95));
+    m_wnd.OnMouseMove(MK_SHIFT | MK_RBUTTON, CPoint(15, 95));
+    m_wnd.OnMouseMove(MK_SHIFT, CPoint(25, 95));
+    m_wnd.OnMouseMove(MK_SHIFT, CPoint(15, 95));
+    m_wnd.OnMouseMove(MK_SHIFT, CPoint(5, 95));
+    m_wnd.OnMouseMove(0, CPoint(35, 95));
+    EXPECT_EQ(Faces(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(PickingTest, PickingTestsRestPositionsAndTheRectanglesOfThePreviousFrame)
+{
+    auto mesh = SquaresMesh({{10, 10, 20, 20, 0}});
+    CVector3 deltas[4] = {{50, 50, 0}, {50, 50, 0}, {50, 50, 0}, {50, 50, 0}};
+    theApp.m_blendVertexDeltas[0] = deltas;
+    theApp.m_blendVertexCounts[0] = 4;
+    theApp.m_blendWeights[0] = 1.0f;
+    Attach(mesh.get());
+    EXPECT_EQ(PickAt(65, 65), -1);
+    EXPECT_GE(PickAt(15, 15), 0);
+
+    // Ctrl and Shift: the camera moves, and the pick still uses the last rectangles.
+    m_cluster.m_faces.RemoveAll();
+    RECT before = m_wnd.m_faceRects[0];
+    g_lastMouseX = 0;
+    g_lastMouseY = 0;
+    m_wnd.OnMouseMove(MK_CONTROL | MK_SHIFT | MK_RBUTTON, CPoint(15, 85));
+    EXPECT_NE(g_dragTranslation.x, 0.0f);
+    EXPECT_TRUE(g_viewChanged);
+    EXPECT_EQ(m_wnd.m_faceRects[0].left, before.left);
+    EXPECT_EQ(Faces(), std::vector<int>{0});
+}
+
+TEST_F(PickingTest, RectanglesFollowTheFaceCountOfTheMesh)
+{
+    auto three = SquaresMesh({{0, 0, 10, 10, 0}, {10, 0, 20, 10, 0}, {20, 0, 30, 10, 0}});
+    auto five = SquaresMesh(std::vector<CSquare>(5, CSquare{40, 40, 60, 60, 0}));
+    auto fiveMore = SquaresMesh(std::vector<CSquare>(5, CSquare{0, 0, 10, 10, 0}));
+    Attach(three.get());
+    EXPECT_EQ(m_wnd.m_nFaceRects, 3);
+    Attach(five.get());
+    EXPECT_EQ(m_wnd.m_nFaceRects, 5);
+    RECT* kept = m_wnd.m_faceRects;
+    Attach(fiveMore.get());
+    EXPECT_EQ(m_wnd.m_faceRects, kept) << "same count: the array is kept";
+    EXPECT_EQ(m_wnd.m_faceRects[4].left, 0) << "and recomputed";
+
+    // Through the head view's own path: a new mesh, the next frame reallocates.
+    m_wnd.SetMesh(three.get());
+    m_wnd.Render();
+    EXPECT_EQ(m_wnd.m_nFaceRects, 3);
+
+    // Before that frame, rectangles of a larger mesh never name faces the new one lacks.
+    auto larger = SquaresMesh({{0, 0, 10, 10, 0}, {40, 40, 60, 60, 0}, {40, 40, 60, 60, 0}});
+    Attach(larger.get());
+    auto one = SquaresMesh({{0, 0, 1, 1, 0}});
+    m_wnd.m_pMesh = one.get();
+    EXPECT_EQ(PickAt(50, 50), -1);
+    EXPECT_TRUE(Faces().empty());
+}
+
+TEST_F(PickingTest, MoreThanSixtyFourFacesUnderTheCursorPickTheNearest)
+{
+    struct Row
+    {
+        const char* name;
+        int nearest; // -1: all at the same distance
+        int inCluster;
+        int expected;
+    };
+    const Row rows[] = {
+        {"nearest among the first 64", 30, -1, 30},
+        {"nearest beyond the first 64", 90, -1, 90},
+        {"all at equal distance", -1, -1, 0},
+        {"a face beyond the first 64 is in the cluster", 90, 95, -1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::vector<CSquare> squares;
+        for (int i = 0; i < 100; ++i)
+        {
+            float z = row.nearest < 0 ? 1.0f : 0.01f * static_cast<float>(i % 50);
+            if (i == row.nearest)
+            {
+                z = 5.0f;
+            }
+            squares.push_back({10, 10, 40, 40, z});
+        }
+        auto mesh = SquaresMesh(squares);
+        Attach(mesh.get());
+        m_cluster.m_faces.RemoveAll();
+        if (row.inCluster >= 0)
+        {
+            m_cluster.m_faces.Add(static_cast<WORD>(row.inCluster));
+        }
+        int result = PickAt(25, 25);
+        if (row.expected < 0)
+        {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(m_cluster.m_faces.GetSize(), 1);
+        }
+        else
+        {
+            EXPECT_GE(result, 0);
+            EXPECT_EQ(Faces(), std::vector<int>{row.expected});
+            // The buffers hold 64 candidates in increasing face order.
+            for (int s = 1; s < kPickCandidates; ++s)
+            {
+                EXPECT_LT(g_pickCandidates[s - 1], g_pickCandidates[s]);
+            }
+        }
+        m_wnd.m_pMesh = nullptr;
+    }
+}
+
+TEST_F(PickingTest, FacesBeyondTheClusterRangeAreRefusedAndReportedOnce)
+{
+    // Faces without corners up to 65534, then the squares the cases use.
+    std::vector<CVector3> vertices;
+    std::vector<CTestFace> faces(static_cast<size_t>(kMaxClusterFace));
+    auto square = [&](float x0, float y0, float x1, float y1, float z) {
+        int base = static_cast<int>(vertices.size());
+        vertices.insert(vertices.end(), {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
+        return CTestFace{{base, base + 1, base + 2, base + 3}, {}};
+    };
+    faces[100] = square(40, 0, 60, 20, 0);       // 100: far
+    faces.push_back(square(0, 0, 10, 10, 0));    // 65535: the last index a cluster holds
+    faces.push_back(square(20, 0, 30, 10, 0));   // 65536
+    faces.push_back(square(45, 5, 55, 15, 5));   // 65537: near, over face 100
+    auto mesh = BuildMesh(vertices, faces);
+    Attach(mesh.get());
+
+    EXPECT_GE(PickAt(5, 5), 0);
+    EXPECT_EQ(Faces(), std::vector<int>{65535});
+    m_cluster.m_faces.RemoveAll();
+
+    EXPECT_EQ(PickAt(25, 5), -1);
+    EXPECT_TRUE(Faces().empty()) << "never stored as its low 16 bits (face 0)";
+    std::vector<CMessageBoxRecord> boxes = CMessageBoxSeam::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(std::string(boxes[0].m_text).find("65536"), std::string::npos);
+    EXPECT_NE(std::string(boxes[0].m_text).find("65535"), std::string::npos);
+
+    // The nearest face cannot be stored: nothing is, not even face 100 behind it, and
+    // the user was told already.
+    EXPECT_EQ(PickAt(50, 10), -1);
+    EXPECT_TRUE(Faces().empty());
+    EXPECT_TRUE(CMessageBoxSeam::Take().empty());
+    // Away from face 65537, face 100 is picked as usual.
+    EXPECT_GE(PickAt(42, 2), 0);
+    EXPECT_EQ(Faces(), std::vector<int>{100});
+}
+
+TEST_F(PickingTest, ASingularViewTakesTheLowestCandidate)
+{
+    auto mesh = SquaresMesh({Elsewhere(), {10, 10, 30, 30, 0}, {10, 10, 30, 30, 5}});
+    Attach(mesh.get());
+    for (double& m : m_wnd.m_projection)
+    {
+        m = 0.0;
+    }
+    EXPECT_GE(PickAt(20, 20), 0);
+    EXPECT_EQ(Faces(), std::vector<int>{1});
+}
+
+TEST_F(PickingTest, AHeadSeenThroughTheCameraPicksTheFrontFace)
+{
+    // Two squares one behind the other, as the front and back of a head.
+    auto mesh = SquaresMesh({{-1, -1, 1, 1, -1}, {-1, -1, 1, 1, 1}});
+    m_wnd.SetMesh(mesh.get());
+    m_wnd.OnSize(SIZE_RESTORED, 100, 100);
+    m_wnd.Render();
+    EXPECT_GE(m_wnd.PickFace(50, 50), 0);
+    EXPECT_EQ(Faces(), std::vector<int>{1});
+}
