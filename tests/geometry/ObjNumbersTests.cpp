@@ -1,3 +1,5 @@
+#include "CMesh.h"
+#include "CObjReader.h"
 #include "ObjNumbers.h"
 #include "TestFiles.h"
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -264,5 +267,34 @@ TEST(ObjNumbersTest, IntsMatchAtoi)
     for (const char* text : inputs)
     {
         CheckInt(text);
+    }
+}
+
+TEST(ObjNumbersTest, TheReaderReadsCoordinatesAsAtof)
+{
+    // The reader's in-line scanners, through a whole read: every x must be atof's.
+    std::mt19937 random(7);
+    std::vector<std::string> numbers = {
+        "0.5", "-0.000001", "9.500000", "1234567.1234567", "12345678.5", "0.12345678", "-0x10",
+        "1e5", "7.",        ".25",      "+3.25",           "1.5e",       "0.1x",       "00012.50"};
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text = random() % 2 ? "-" : "";
+        text += std::to_string(random() % 10000000).substr(0, 1 + random() % 7);
+        text += "." + std::to_string(random() % 10000000).substr(0, 1 + random() % 7);
+        numbers.push_back(text);
+    }
+    std::string obj;
+    for (const std::string& n : numbers)
+    {
+        obj += "v " + n + " 0 0\n";
+    }
+    CObjReader reader;
+    reader.LoadFromMemory(obj.data(), obj.size());
+    ASSERT_EQ(reader.m_pMesh->m_nVertices, static_cast<int>(numbers.size()));
+    for (size_t i = 0; i < numbers.size(); ++i)
+    {
+        float expected = static_cast<float>(std::atof(numbers[i].c_str()));
+        ASSERT_TRUE(SameFloat(numbers[i], expected, reader.m_pMesh->m_vertices[i].x));
     }
 }

@@ -33,6 +33,48 @@ std::vector<std::string> Problems(const CObjReader& reader)
     return list;
 }
 
+std::vector<std::string> Messages(const CObjReader& reader)
+{
+    std::vector<std::string> list;
+    for (const CMeshProblem& p : reader.m_problems)
+    {
+        list.push_back(p.m_message.str());
+    }
+    return list;
+}
+
+// Lines and their tokens as the reader sees them: delimiters are space, tab, carriage
+// return and NUL; a byte-order mark before the first line is not part of it.
+std::vector<std::vector<std::string>> SplitLines(std::string text)
+{
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    {
+        text.erase(0, 3);
+    }
+    std::vector<std::vector<std::string>> lines(1);
+    std::string token;
+    for (char c : text + "\n")
+    {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\0' || c == '\n')
+        {
+            if (!token.empty())
+            {
+                lines.back().push_back(token);
+                token.clear();
+            }
+            if (c == '\n')
+            {
+                lines.emplace_back();
+            }
+        }
+        else
+        {
+            token += c;
+        }
+    }
+    return lines;
+}
+
 std::string Repeat(const std::string& text, int count)
 {
     std::string all;
@@ -290,6 +332,35 @@ TEST(ObjReaderTest, SnippetsGiveTheirMeshes)
         slow.LoadFromSource(trickle);
         EXPECT_EQ(DumpMesh(*slow.m_pMesh), c.mesh);
         EXPECT_EQ(Problems(slow), c.problems);
+
+        // The same lines split into token tables and handed to CountLine and ParseLine.
+        CObjReader steps;
+        std::vector<std::vector<std::string>> lines = SplitLines(c.obj);
+        for (const std::vector<std::string>& tokens : lines)
+        {
+            if (!tokens.empty())
+            {
+                steps.CountLine(tokens[0].c_str());
+            }
+        }
+        steps.m_pMesh = new CMesh;
+        steps.m_pMesh->Allocate(steps.m_nFaceLines, steps.m_nVertexLines, steps.m_nNormalLines,
+                                steps.m_nTexCoordLines);
+        for (std::vector<std::string>& tokens : lines)
+        {
+            std::vector<char*> table;
+            for (std::string& token : tokens)
+            {
+                table.push_back(token.data());
+            }
+            table.push_back(nullptr);
+            if (!tokens.empty())
+            {
+                steps.ParseLine(static_cast<int>(tokens.size()), table.data());
+            }
+        }
+        EXPECT_EQ(DumpMesh(*steps.m_pMesh), c.mesh);
+        EXPECT_EQ(Messages(steps), Messages(reader));
     }
 }
 
