@@ -1,5 +1,6 @@
 #include "Wnd.h"
 
+#include "Controls.h"
 #include "Dc.h"
 #include "MessageBox.h"
 
@@ -413,22 +414,11 @@ void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
     MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
 }
 
-void CWnd::SetWindowText(LPCTSTR text)
-{
-    if (m_pWidget)
-    {
-        m_pWidget->setWindowTitle(QString::fromUtf8(text ? text : ""));
-    }
-}
+// A control's text is its caption or contents (edit, label, button); other windows'
+// text is their title.
+void CWnd::SetWindowText(LPCTSTR text) { AfxSetWidgetText(m_pWidget, CString(text)); }
 
-CString CWnd::GetWindowText() const
-{
-    if (!m_pWidget)
-    {
-        return CString();
-    }
-    return CString(m_pWidget->windowTitle().toUtf8().toStdString());
-}
+CString CWnd::GetWindowText() const { return AfxGetWidgetText(m_pWidget); }
 
 BOOL CWnd::ShowWindow(int command)
 {

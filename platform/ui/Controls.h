@@ -1,0 +1,370 @@
+// Controls: window objects over the Qt widgets that stand for the framework's controls,
+// and image lists.
+//
+//   CListBox  - QListWidget; LBS_SORT keeps the entries in case-blind alphabetical order
+//   CListCtrl - QListWidget; LVS_SMALLICON lays items out left to right with the small
+//               image list's icons
+//   CSliderCtrl - QSlider; range 0 to 100, position 0, line 1, page 20 until set
+//   CButton, CStatic, CEdit - push buttons and check boxes, statics, edits
+//
+// Each control implements its control messages (LB_*, LVM_*, TBM_*) in WindowProc; the
+// member functions send them. A control's widget may come from a dialog template
+// (attach with DDX_Control or SubclassDlgItem) or from Create.
+//
+// Notifications reach the nearest window object above the control, as the framework
+// sends them:
+//   button click        WM_COMMAND, LOWORD(wParam) the id, HIWORD BN_CLICKED
+//   list view click     WM_NOTIFY NM_CLICK after the click has changed the selection
+//                       (NM_DBLCLK after a double-click); CWnd::OnNotify reflects it to
+//                       the control's OnChildNotify
+//   trackbar            OnHScroll(code, pos, control): SB_THUMBTRACK with the position
+//                       while the thumb is dragged, SB_THUMBPOSITION and SB_ENDSCROLL on
+//                       release; SB_LINE*/SB_PAGE*/SB_LEFT/SB_RIGHT for keys, clicks in
+//                       the channel and the wheel, then SB_ENDSCROLL when the key or the
+//                       button is released (at once for the wheel); pos is 0 for these.
+//                       Vertical trackbars send nothing: the application has none.
+// A double-click on a list view item selects it before OnLButtonDblClk's default
+// processing returns.
+#pragma once
+
+#include "DialogTemplate.h"
+#include "Wnd.h"
+
+#include <QIcon>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+class CImageList;
+
+using DWORD_PTR = std::uintptr_t;
+
+constexpr WPARAM MAKEWPARAM(int lo, int hi)
+{
+    return static_cast<WPARAM>(static_cast<std::uint32_t>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)));
+}
+
+// --- button styles
+constexpr DWORD BS_PUSHBUTTON = 0x0000;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+constexpr DWORD BS_CHECKBOX = 0x0002;
+constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+constexpr DWORD BS_GROUPBOX = 0x0007;
+constexpr DWORD BS_TYPEMASK = 0x000F;
+constexpr int BST_UNCHECKED = 0;
+constexpr int BST_CHECKED = 1;
+
+// --- static styles
+constexpr DWORD SS_LEFT = 0x0000;
+constexpr DWORD SS_CENTER = 0x0001;
+constexpr DWORD SS_RIGHT = 0x0002;
+constexpr DWORD SS_ICON = 0x0003;
+constexpr DWORD SS_BLACKRECT = 0x0004;
+constexpr DWORD SS_GRAYRECT = 0x0005;
+constexpr DWORD SS_WHITERECT = 0x0006;
+constexpr DWORD SS_BLACKFRAME = 0x0007;
+constexpr DWORD SS_GRAYFRAME = 0x0008;
+constexpr DWORD SS_WHITEFRAME = 0x0009;
+constexpr DWORD SS_LEFTNOWORDWRAP = 0x000C;
+constexpr DWORD SS_ETCHEDFRAME = 0x0012;
+constexpr DWORD SS_TYPEMASK = 0x001F;
+constexpr DWORD SS_NOPREFIX = 0x0080;
+constexpr DWORD SS_NOTIFY = 0x0100;
+constexpr DWORD SS_SUNKEN = 0x1000;
+
+// --- edit styles
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_CENTER = 0x0001;
+constexpr DWORD ES_RIGHT = 0x0002;
+constexpr DWORD ES_MULTILINE = 0x0004;
+constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_READONLY = 0x0800;
+constexpr DWORD ES_WANTRETURN = 0x1000;
+
+// --- list box styles, messages and results
+constexpr DWORD LBS_NOTIFY = 0x0001;
+constexpr DWORD LBS_SORT = 0x0002;
+constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+constexpr DWORD LBS_STANDARD = 0x00A00003;
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_INSERTSTRING = 0x0181;
+constexpr UINT LB_DELETESTRING = 0x0182;
+constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT LB_GETTEXT = 0x0189;
+constexpr UINT LB_GETTEXTLEN = 0x018A;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+constexpr UINT LB_GETITEMDATA = 0x0199;
+constexpr UINT LB_SETITEMDATA = 0x019A;
+constexpr int LB_OKAY = 0;
+constexpr int LB_ERR = -1;
+
+// --- list view styles, messages, masks, states and flags
+constexpr DWORD LVS_ICON = 0x0000;
+constexpr DWORD LVS_REPORT = 0x0001;
+constexpr DWORD LVS_SMALLICON = 0x0002;
+constexpr DWORD LVS_LIST = 0x0003;
+constexpr DWORD LVS_TYPEMASK = 0x0003;
+constexpr DWORD LVS_SINGLESEL = 0x0004;
+constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+constexpr DWORD LVS_SORTASCENDING = 0x0010;
+constexpr DWORD LVS_AUTOARRANGE = 0x0100;
+constexpr UINT LVM_FIRST = 0x1000;
+constexpr UINT LVM_GETBKCOLOR = LVM_FIRST + 0;
+constexpr UINT LVM_SETBKCOLOR = LVM_FIRST + 1;
+constexpr UINT LVM_GETIMAGELIST = LVM_FIRST + 2;
+constexpr UINT LVM_SETIMAGELIST = LVM_FIRST + 3;
+constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+constexpr UINT LVM_GETITEM = LVM_FIRST + 5;
+constexpr UINT LVM_SETITEM = LVM_FIRST + 6;
+constexpr UINT LVM_INSERTITEM = LVM_FIRST + 7;
+constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
+constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+constexpr UINT LVM_GETITEMTEXT = LVM_FIRST + 45;
+constexpr UINT LVIF_TEXT = 0x0001;
+constexpr UINT LVIF_IMAGE = 0x0002;
+constexpr UINT LVIF_PARAM = 0x0004;
+constexpr UINT LVIF_STATE = 0x0008;
+constexpr UINT LVIS_FOCUSED = 0x0001;
+constexpr UINT LVIS_SELECTED = 0x0002;
+constexpr UINT LVNI_ALL = 0x0000;
+constexpr UINT LVNI_FOCUSED = 0x0001;
+constexpr UINT LVNI_SELECTED = 0x0002;
+constexpr int LVSIL_NORMAL = 0;
+constexpr int LVSIL_SMALL = 1;
+constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+
+struct LVITEM
+{
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPTSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+using LPLVITEM = LVITEM*;
+
+// --- trackbar styles, messages and notification codes (the SB_* values)
+constexpr DWORD TBS_AUTOTICKS = 0x0001;
+constexpr DWORD TBS_VERT = 0x0002;
+constexpr DWORD TBS_HORZ = 0x0000;
+constexpr DWORD TBS_BOTH = 0x0008;
+constexpr DWORD TBS_NOTICKS = 0x0010;
+constexpr UINT TBM_GETPOS = WM_USER;
+constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
+constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
+constexpr UINT TBM_SETPOS = WM_USER + 5;
+constexpr UINT TBM_SETRANGE = WM_USER + 6;
+constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;
+constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;
+constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
+constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
+constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
+constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
+constexpr UINT TB_LINEUP = SB_LINELEFT;
+constexpr UINT TB_LINEDOWN = SB_LINERIGHT;
+constexpr UINT TB_PAGEUP = SB_PAGELEFT;
+constexpr UINT TB_PAGEDOWN = SB_PAGERIGHT;
+constexpr UINT TB_THUMBPOSITION = SB_THUMBPOSITION;
+constexpr UINT TB_THUMBTRACK = SB_THUMBTRACK;
+constexpr UINT TB_TOP = SB_LEFT;
+constexpr UINT TB_BOTTOM = SB_RIGHT;
+constexpr UINT TB_ENDTRACK = SB_ENDSCROLL;
+
+// --- image lists
+constexpr UINT ILC_MASK = 0x0001;
+constexpr UINT ILC_COLOR = 0x0000;
+constexpr UINT ILC_COLOR4 = 0x0004;
+constexpr UINT ILC_COLOR8 = 0x0008;
+constexpr UINT ILC_COLOR16 = 0x0010;
+constexpr UINT ILC_COLOR24 = 0x0018;
+constexpr UINT ILC_COLOR32 = 0x0020;
+
+// The images of an image list; shared with every list view that shows them, so a list
+// view never draws from a list that was released under it.
+struct CImageListData;
+using HIMAGELIST = CImageListData*;
+
+// An image list of cx x cy images. Add draws an icon at that size: with ILC_MASK its
+// transparent surroundings stay transparent, without it they become black.
+class CImageList
+{
+public:
+    CImageList();
+    CImageList(const CImageList&) = delete;
+    CImageList& operator=(const CImageList&) = delete;
+    ~CImageList();
+
+    BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
+    BOOL DeleteImageList();
+    // Returns the new image's index, or -1 for a null icon or a list not created.
+    int Add(const QIcon& icon);
+    int GetImageCount() const;
+    CSize GetIconSize() const;
+    // Image i as drawn by the list, or a null icon.
+    QIcon ExtractIcon(int i) const;
+    HIMAGELIST GetSafeHandle() const;
+    // The list object that owns handle, while it exists; else null.
+    static CImageList* FromHandle(HIMAGELIST handle);
+
+    // For the controls that keep a list: a reference that keeps the images alive.
+    static std::shared_ptr<CImageListData> Share(HIMAGELIST handle);
+
+private:
+    std::shared_ptr<CImageListData> m_pData;
+};
+
+// --- controls
+
+class CButton : public CWnd
+{
+public:
+    using CWnd::Create;
+    BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int GetCheck() const;
+    void SetCheck(int check);
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
+class CStatic : public CWnd
+{
+public:
+    using CWnd::Create;
+    BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0);
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
+class CEdit : public CWnd
+{
+public:
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetReadOnly(BOOL readOnly = TRUE);
+    BOOL IsReadOnly() const;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
+class CListBox : public CWnd
+{
+public:
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    // The index of the new entry (its sorted place with LBS_SORT), or LB_ERR.
+    int AddString(LPCTSTR text);
+    int InsertString(int index, LPCTSTR text);
+    // The number of entries left, or LB_ERR for an index out of range.
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetText(int index, CString& text) const;
+    int GetTextLen(int index) const;
+    DWORD_PTR GetItemData(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int FindStringExact(int startAfter, LPCTSTR text) const;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
+class CListCtrl : public CWnd
+{
+public:
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    int InsertItem(const LVITEM* item);
+    int InsertItem(UINT mask, int item, LPCTSTR text, UINT state, UINT stateMask, int image,
+                   LPARAM lParam);
+    int InsertItem(int item, LPCTSTR text);
+    int InsertItem(int item, LPCTSTR text, int image);
+    BOOL SetItem(const LVITEM* item);
+    BOOL SetItem(int item, int subItem, UINT mask, LPCTSTR text, int image, UINT state,
+                 UINT stateMask, LPARAM lParam);
+    BOOL GetItem(LVITEM* item) const;
+    BOOL DeleteItem(int item);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+    CString GetItemText(int item, int subItem) const;
+    BOOL SetItemText(int item, int subItem, LPCTSTR text);
+    DWORD_PTR GetItemData(int item) const;
+    BOOL SetItemData(int item, DWORD_PTR data);
+    UINT GetItemState(int item, UINT mask) const;
+    BOOL SetItemState(int item, UINT state, UINT mask);
+    // The next item after item (-1: from the start) that has the LVNI_* flags, or -1.
+    int GetNextItem(int item, int flags) const;
+    COLORREF GetBkColor() const;
+    BOOL SetBkColor(COLORREF color);
+    // Returns the list that was set before, while it still exists.
+    CImageList* SetImageList(CImageList* list, int type);
+    CImageList* GetImageList(int type) const;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
+class CSliderCtrl : public CWnd
+{
+public:
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    int GetPos() const;
+    void SetPos(int pos);
+    int GetRangeMin() const;
+    int GetRangeMax() const;
+    void GetRange(int& min, int& max) const;
+    void SetRange(int min, int max, BOOL redraw = FALSE);
+    int GetLineSize() const;
+    int SetLineSize(int size);
+    int GetPageSize() const;
+    int SetPageSize(int size);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
+// --- for the template builder and the dialog layer
+
+// Makes the widget of a control of the given class and styles, with its notifications
+// wired; the caller places it and gives it its id.
+QWidget* AfxCreateControlWidget(CControlClass controlClass, DWORD style, DWORD exStyle,
+                                const CString& text, QWidget* parent);
+// Sets and reads the id that GetDlgItem finds a widget by.
+void AfxSetWidgetCtrlID(QWidget* widget, int id);
+int AfxGetWidgetCtrlID(QWidget* widget);
+// The text of a control widget (edit text, label, button caption), or its title.
+CString AfxGetWidgetText(const QWidget* widget);
+void AfxSetWidgetText(QWidget* widget, const CString& text);
+// The template's default push button (BS_DEFPUSHBUTTON, or SetDefID's choice).
+BOOL AfxIsDefPushButton(const QWidget* widget);
+void AfxSetDefPushButton(QWidget* widget, BOOL isDefault);
+// The window object that a control's notifications go to: the nearest one above it.
+CWnd* AfxGetNotifyTarget(QWidget* control);

@@ -1,0 +1,364 @@
+#include "Dialog.h"
+
+#include "Controls.h"
+#include "ModalSeam.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QtDebug>
+
+// The Qt dialog under a CDialog: its accept and reject paths (Enter, Escape, the close
+// button) become the commands the framework's dialog manager sends.
+class CDialogWidget : public QDialog
+{
+public:
+    CDialogWidget(CDialog* owner, QWidget* parent) : QDialog(parent), m_pOwner(owner) {}
+
+    void accept() override { SendCommand(IDOK); }
+    void reject() override { SendCommand(IDCANCEL); }
+    void Finish(int result) { QDialog::done(result); }
+
+    QPointer<QWidget> m_pInitialFocus;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // A focused push button takes Enter itself; here it comes from anywhere else.
+        bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        {
+            if (QPushButton* button = DefaultButton())
+            {
+                if (button->isEnabled())
+                {
+                    button->click();
+                }
+            }
+            else
+            {
+                SendCommand(IDOK);
+            }
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        if (m_pInitialFocus)
+        {
+            // Tab reason: an edit that receives the first focus has its text selected.
+            m_pInitialFocus->setFocus(Qt::TabFocusReason);
+            m_pInitialFocus = nullptr;
+        }
+    }
+
+private:
+    QPushButton* DefaultButton() const
+    {
+        for (QPushButton* button : findChildren<QPushButton*>())
+        {
+            if (AfxIsDefPushButton(button) && button->isVisible())
+            {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    void SendCommand(int id)
+    {
+        if (m_pOwner->GetWidget() == this)
+        {
+            m_pOwner->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        }
+    }
+
+    CDialog* m_pOwner;
+};
+
+// ---------------------------------------------------------------- data exchange
+
+CDataExchange::CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate)
+    : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dlgWnd)
+{
+}
+
+QWidget* CDataExchange::PrepareCtrl(int id)
+{
+    QWidget* root = m_pDlgWnd ? m_pDlgWnd->GetWidget() : nullptr;
+    if (root)
+    {
+        for (QWidget* child : root->findChildren<QWidget*>())
+        {
+            if (AfxGetWidgetCtrlID(child) == id)
+            {
+                return child;
+            }
+        }
+    }
+    qWarning("Data exchange: the dialog has no control %d", id);
+    Fail();
+    return nullptr;
+}
+
+void DDX_Text(CDataExchange* pDX, int id, CString& value)
+{
+    QWidget* control = pDX->PrepareEditCtrl(id);
+    if (!control)
+    {
+        return;
+    }
+    if (pDX->m_bSaveAndValidate)
+    {
+        value = AfxGetWidgetText(control);
+    }
+    else
+    {
+        AfxSetWidgetText(control, value);
+    }
+}
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control)
+{
+    if (control.GetWidget())
+    {
+        return; // attached by an earlier exchange
+    }
+    if (QWidget* widget = pDX->PrepareCtrl(id))
+    {
+        control.SubclassWidget(widget);
+    }
+}
+
+// ---------------------------------------------------------------- CDialog
+
+CDialog::CDialog() = default;
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+
+CDialog::~CDialog()
+{
+    if (m_pWidget && m_bOwnsWidget)
+    {
+        DestroyWindow();
+    }
+}
+
+BOOL CDialog::CreateDialogWindow(QWidget* owner)
+{
+    if (m_pWidget)
+    {
+        return FALSE;
+    }
+    const CDialogTemplate* dialogTemplate = AfxFindDialogTemplate(m_nIDTemplate);
+    if (!dialogTemplate)
+    {
+        qWarning("Dialog template %u is not registered", m_nIDTemplate);
+        return FALSE;
+    }
+    m_dwStyle = dialogTemplate->m_style;
+    auto* dialog = new CDialogWidget(this, owner);
+    Qt::WindowFlags flags = Qt::Dialog;
+    if (m_dwStyle & WS_CAPTION)
+    {
+        flags |= Qt::WindowTitleHint;
+    }
+    else
+    {
+        flags |= Qt::FramelessWindowHint;
+    }
+    if (m_dwStyle & WS_SYSMENU)
+    {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    dialog->setWindowFlags(flags);
+    dialog->setWindowTitle(QString::fromUtf8(dialogTemplate->m_caption.GetString()));
+    AttachObjects(dialog, nullptr);
+    m_bOwnsWidget = true;
+
+    CSize size = AfxGetDialogTemplateSize(*dialogTemplate);
+    CREATESTRUCT cs{nullptr,
+                    m_pParentWnd,
+                    0,
+                    size.cy,
+                    size.cx,
+                    0,
+                    0,
+                    m_dwStyle,
+                    dialogTemplate->m_caption.GetString(),
+                    nullptr,
+                    dialogTemplate->m_exStyle};
+    if (OnCreate(&cs) == -1)
+    {
+        DestroyWindow();
+        return FALSE;
+    }
+    std::vector<QWidget*> controls = AfxCreateDialogControls(*dialogTemplate, dialog);
+    dialog->setFixedSize(size.cx, size.cy);
+    for (QWidget* control : controls)
+    {
+        if (control->focusPolicy() == Qt::StrongFocus && control->isEnabled() &&
+            !control->isHidden())
+        {
+            dialog->m_pInitialFocus = control;
+            break;
+        }
+    }
+    if (!OnInitDialog() && m_pWidget == dialog)
+    {
+        dialog->m_pInitialFocus = nullptr; // the dialog chose its focus itself
+    }
+    return m_pWidget != nullptr;
+}
+
+int CDialog::DoModal()
+{
+    QWidget* owner = nullptr;
+    if (m_pParentWnd && m_pParentWnd->GetWidget())
+    {
+        owner = m_pParentWnd->GetWidget()->window();
+    }
+    else
+    {
+        owner = QApplication::activeWindow();
+    }
+    m_nModalResult = -1;
+    m_bEnded = false;
+    if (!CreateDialogWindow(owner))
+    {
+        return -1;
+    }
+    if (!m_bEnded)
+    {
+        CModalRun run(this);
+        if (!CModalSeam::Run(run))
+        {
+            auto* dialog = static_cast<CDialogWidget*>(m_pWidget);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->exec();
+        }
+    }
+    int result = m_bEnded ? m_nModalResult : -1;
+    DestroyWindow();
+    return result;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    m_nIDTemplate = templateId;
+    m_pParentWnd = parent;
+    m_nModalResult = -1;
+    m_bEnded = false;
+    QWidget* owner = parent && parent->GetWidget() ? parent->GetWidget()->window() : nullptr;
+    if (!CreateDialogWindow(owner))
+    {
+        return FALSE;
+    }
+    if (m_dwStyle & WS_VISIBLE)
+    {
+        m_pWidget->show();
+    }
+    return TRUE;
+}
+
+void CDialog::EndDialog(int result)
+{
+    m_nModalResult = result;
+    m_bEnded = true;
+    if (auto* dialog = dynamic_cast<CDialogWidget*>(m_pWidget))
+    {
+        dialog->Finish(result);
+    }
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate)
+{
+    CDataExchange exchange(this, saveAndValidate);
+    DoDataExchange(&exchange);
+    return !exchange.m_bFailed;
+}
+
+void CDialog::MapDialogRect(LPRECT rect) const
+{
+    const CDialogTemplate* dialogTemplate = AfxFindDialogTemplate(m_nIDTemplate);
+    QFont font = dialogTemplate ? AfxGetDialogFont(*dialogTemplate) : AfxMapDialogFont("", 8);
+    CSize base = AfxGetDialogBaseUnits(font);
+    CRect topLeft = AfxMapDialogRect(base, rect->left, rect->top, 0, 0);
+    CRect bottomRight = AfxMapDialogRect(base, rect->right, rect->bottom, 0, 0);
+    *rect = RECT{topLeft.left, topLeft.top, bottomRight.left, bottomRight.top};
+}
+
+int CDialog::GetDefID() const
+{
+    if (!m_pWidget)
+    {
+        return 0;
+    }
+    for (QPushButton* button : m_pWidget->findChildren<QPushButton*>())
+    {
+        if (AfxIsDefPushButton(button))
+        {
+            return AfxGetWidgetCtrlID(button);
+        }
+    }
+    return 0;
+}
+
+void CDialog::SetDefID(UINT id)
+{
+    if (!m_pWidget)
+    {
+        return;
+    }
+    for (QPushButton* button : m_pWidget->findChildren<QPushButton*>())
+    {
+        AfxSetDefPushButton(button, AfxGetWidgetCtrlID(button) == static_cast<int>(id));
+    }
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+    {
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+BOOL CDialog::OnCmdMsg(UINT id, int code)
+{
+    if (id == static_cast<UINT>(IDOK) || id == static_cast<UINT>(IDCANCEL))
+    {
+        if (code == CN_COMMAND)
+        {
+            if (id == static_cast<UINT>(IDOK))
+            {
+                OnOK();
+            }
+            else
+            {
+                OnCancel();
+            }
+        }
+        return TRUE;
+    }
+    return CWnd::OnCmdMsg(id, code);
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}

@@ -1,0 +1,157 @@
+#include "DialogTemplate.h"
+
+#include "Controls.h"
+
+#include <QFontMetrics>
+#include <QWidget>
+
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+std::map<UINT, CDialogTemplate>& Registry()
+{
+    static std::map<UINT, CDialogTemplate> registry;
+    return registry;
+}
+
+AfxIconProvider g_iconProvider = nullptr;
+
+// a * b / c rounded half away from zero, as the platform's MulDiv.
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+    {
+        return -1;
+    }
+    long long product = static_cast<long long>(a) * b;
+    long long divisor = c;
+    bool negative = (product < 0) != (divisor < 0);
+    long long magnitude = (std::llabs(product) + std::llabs(divisor) / 2) / std::llabs(divisor);
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+// Faces that dialog resources name and that this system does not have.
+bool IsWindowsDialogFace(const CString& face)
+{
+    static const char* const kFaces[] = {
+        "",       "MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif",
+        "System", "Tahoma",        "Segoe UI"};
+    for (const char* known : kFaces)
+    {
+        if (QString::fromUtf8(face.GetString())
+                .compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+void AfxRegisterDialogTemplate(UINT id, const CDialogTemplate& dialogTemplate)
+{
+    Registry()[id] = dialogTemplate;
+}
+
+const CDialogTemplate* AfxFindDialogTemplate(UINT id)
+{
+    auto it = Registry().find(id);
+    return it == Registry().end() ? nullptr : &it->second;
+}
+
+QFont AfxMapDialogFont(const CString& faceName, int pointSize)
+{
+    QFont font;
+    if (IsWindowsDialogFace(faceName))
+    {
+        font.setFamily(QStringLiteral("sans-serif"));
+    }
+    else
+    {
+        font.setFamily(QString::fromUtf8(faceName.GetString()));
+    }
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(pointSize > 0 ? pointSize : 8);
+    return font;
+}
+
+QFont AfxGetDialogFont(const CDialogTemplate& dialogTemplate)
+{
+    return AfxMapDialogFont(dialogTemplate.m_fontName, dialogTemplate.m_pointSize);
+}
+
+CSize AfxGetDialogBaseUnits(const QFont& font)
+{
+    QFontMetrics metrics(font);
+    int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return CSize((letters / 26 + 1) / 2, metrics.height());
+}
+
+CRect AfxMapDialogRect(CSize baseUnits, int x, int y, int cx, int cy)
+{
+    int left = MulDiv(x, baseUnits.cx, 4);
+    int top = MulDiv(y, baseUnits.cy, 8);
+    return CRect(left, top, left + MulDiv(cx, baseUnits.cx, 4), top + MulDiv(cy, baseUnits.cy, 8));
+}
+
+CSize AfxGetDialogTemplateSize(const CDialogTemplate& dialogTemplate)
+{
+    CRect r = AfxMapDialogRect(AfxGetDialogBaseUnits(AfxGetDialogFont(dialogTemplate)), 0, 0,
+                               dialogTemplate.m_cx, dialogTemplate.m_cy);
+    return CSize(r.Width(), r.Height());
+}
+
+std::vector<QWidget*> AfxCreateDialogControls(const CDialogTemplate& dialogTemplate,
+                                              QWidget* parent)
+{
+    std::vector<QWidget*> widgets;
+    if (!parent)
+    {
+        return widgets;
+    }
+    QFont font = AfxGetDialogFont(dialogTemplate);
+    parent->setFont(font);
+    CSize base = AfxGetDialogBaseUnits(font);
+    QWidget* previousTabStop = nullptr;
+    for (const CDialogItemTemplate& item : dialogTemplate.m_items)
+    {
+        QWidget* widget =
+            AfxCreateControlWidget(item.m_class, item.m_style, item.m_exStyle, item.m_text, parent);
+        CRect r = AfxMapDialogRect(base, item.m_x, item.m_y, item.m_cx, item.m_cy);
+        widget->setGeometry(r.left, r.top, r.Width(), r.Height());
+        if (item.m_id != IDC_STATIC)
+        {
+            AfxSetWidgetCtrlID(widget, item.m_id);
+        }
+        if (widget->focusPolicy() != Qt::NoFocus)
+        {
+            // Tab reaches only the template's tab stops; a click still focuses the rest.
+            widget->setFocusPolicy((item.m_style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+        if (widget->focusPolicy() == Qt::StrongFocus)
+        {
+            if (previousTabStop)
+            {
+                QWidget::setTabOrder(previousTabStop, widget);
+            }
+            previousTabStop = widget;
+        }
+        widget->setEnabled(!(item.m_style & WS_DISABLED));
+        widget->setVisible((item.m_style & WS_VISIBLE) != 0);
+        widgets.push_back(widget);
+    }
+    return widgets;
+}
+
+void AfxSetDialogIconProvider(AfxIconProvider provider)
+{
+    g_iconProvider = provider;
+}
+
+QIcon AfxLoadDialogIcon(UINT id)
+{
+    return g_iconProvider ? g_iconProvider(id) : QIcon();
+}
