@@ -1,18 +1,37 @@
 // CWinApp: the application object over QApplication. One instance exists; the
 // program's main() hands control to AfxWinMain, which runs InitInstance, the
 // message loop and ExitInstance in the framework's order.
+//
+// AfxWinMain: the QApplication is made first; InitInstance returning FALSE destroys
+// any main window, runs ExitInstance and ends with exit status 1; otherwise Run
+// turns the event loop until the main frame is closed and returns ExitInstance's
+// result, which becomes the exit status. Frames and documents are torn down after
+// ExitInstance, before the QApplication goes.
+//
+// The profile is an INI file named after the executable (CProfile); the recent-file
+// list of LoadStdProfileSettings lives in its section "Recent File List".
 #pragma once
 
 #include "CString.h"
 #include "Messages.h"
 #include "Wnd.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
 class CDocTemplate;
+class CDocument;
 class CCommandLineInfo;
 class CRecentFileList;
+struct HICON__;
+using HICON = HICON__*;
+
+// Flags of the file prompt (DoPromptFileName)
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
 class CWinApp
 {
@@ -23,9 +42,12 @@ public:
     virtual ~CWinApp();
 
     virtual BOOL InitInstance();
+    // Returns the exit code the message loop ended with.
     virtual int ExitInstance();
+    // The event loop, then ExitInstance; returns ExitInstance's result.
     virtual int Run();
-    // Command routing ends here, after the frame and the active view.
+    // Command routing ends here, after the frame and the active view: Exit and the
+    // recent files. An application's own map comes first in its override.
     virtual BOOL OnCmdMsg(UINT id, int code);
 
     // Profile (section/entry strings in the per-user INI file).
@@ -35,13 +57,32 @@ public:
     BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value);
 
     void LoadStdProfileSettings(UINT maxMRU = 4);
+    // The application takes ownership.
     void AddDocTemplate(CDocTemplate* docTemplate);
+    int GetDocTemplateCount() const { return static_cast<int>(m_templates.size()); }
+    CDocTemplate* GetDocTemplate(int index) const;
+    // Fills info from the program's arguments (the QApplication's, without Qt's own).
     void ParseCommandLine(CCommandLineInfo& info);
     BOOL ProcessShellCommand(CCommandLineInfo& info);
     void AddToRecentFileList(LPCTSTR path);
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+    virtual CDocument* OpenDocumentFile(LPCTSTR path);
+    // Asks for a file name (open or save). FALSE when the user cancels.
+    virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags,
+                                  BOOL openFileDialog, CDocTemplate* docTemplate);
+    HICON LoadIcon(UINT id) const;
+    BOOL Enable3dControls() { return TRUE; }
 
     void OnFileNew();
     void OnFileOpen();
+    void OnAppExit();
+    BOOL OnOpenRecentFile(UINT id);
+
+    // Destroys the frames and documents: AfxWinMain calls it after ExitInstance; a
+    // test that ran InitInstance itself calls it to end.
+    void CloseAllDocumentsAndTemplates();
+    // The exit code the loop ended with (PostQuitMessage's), ExitInstance's default.
+    int m_nExitCode = 0;
 
     CWnd* m_pMainWnd = nullptr;
     CString m_pszAppName;
@@ -55,9 +96,30 @@ protected:
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
-// The program's entry: QApplication, InitInstance, the loop, ExitInstance.
+// The program's entry: QApplication, InitInstance, the loop, ExitInstance. The first
+// form runs the one application object that exists; the second names it, which also
+// links it in when it lives in a library.
 int AfxWinMain(int argc, char** argv);
+int AfxWinMain(CWinApp& app, int argc, char** argv);
 
 // Platform start-up calls that have no work to do here; they report success.
 BOOL AfxSocketInit(void* data = nullptr);
 void AfxEnableControlContainer();
+
+// The file prompts of File Open and Save As, answered by a test instead of a person:
+// while recording, each prompt is recorded and answered with the next queued path
+// (an empty path cancels); with none queued it is cancelled.
+struct CFilePromptRecord
+{
+    BOOL m_bOpen = TRUE;
+    CString m_initialName;
+};
+class CFilePromptSeam
+{
+public:
+    static void BeginRecording();
+    static void EndRecording();
+    static bool IsRecording();
+    static void QueueAnswer(const CString& path);
+    static std::vector<CFilePromptRecord> Take();
+};

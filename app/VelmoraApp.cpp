@@ -1,0 +1,153 @@
+// The application object: construction, start-up, shut-down and its message map.
+#include "VelmoraApp.h"
+
+#include "BlendShape.h"
+#include "CMesh.h"
+#include "CObjReader.h"
+#include "Cluster.h"
+#include "CommandIds.h"
+#include "CommandLine.h"
+#include "Dialog.h"
+#include "DocTemplate.h"
+#include "MessageBox.h"
+#include "Resource.h"
+#include "VelmoraDoc.h"
+#include "VelmoraResources.h"
+
+#include <memory>
+
+CVelmoraApp theApp;
+
+CVelmoraApp::CVelmoraApp()
+    : CWinApp(), m_blendShapes(), m_clusters(), m_pCurrentCluster(nullptr), m_displayMode(0),
+      m_pHeadMesh(nullptr)
+{
+    for (int k = 0; k < kBlendSlots; ++k)
+    {
+        m_blendWeights[k] = 0.0f;
+        m_blendVertexDeltas[k] = nullptr;
+        m_blendNormalDeltas[k] = nullptr;
+        m_blendVertexCounts[k] = 0;
+    }
+}
+
+BOOL CVelmoraApp::InitInstance()
+{
+    VelmoraRegisterResources();
+
+    if (!AfxSocketInit())
+    {
+        AfxMessageBox(IDP_SOCKETS_INIT_FAILED, MB_OK);
+        return FALSE;
+    }
+    AfxEnableControlContainer();
+    Enable3dControls();
+    LoadStdProfileSettings(4);
+
+    CObjReader* reader = new CObjReader;
+    CString faceShapeName = ReadFaceShapeName();
+    if (!faceShapeName.IsEmpty())
+    {
+        reader->Load(faceShapeName);
+        m_pHeadMesh = reader->Detach();
+    }
+    delete reader;
+
+    // The frame and the view live in the user-interface library above this one: the
+    // program links them in; without them the template uses the plain frame and view.
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CVelmoraDoc),
+                                          AfxFindRuntimeClass("CMainFrame"),
+                                          AfxFindRuntimeClass("CVelmoraView")));
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo))
+    {
+        return FALSE;
+    }
+
+    m_displayMode = 0;
+    for (float& weight : m_blendWeights)
+    {
+        weight = 0.0f;
+    }
+
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    return TRUE;
+}
+
+int CVelmoraApp::ExitInstance()
+{
+    ReleaseHeadMesh();
+
+    for (int i = 0; i < m_clusters.GetSize(); ++i)
+    {
+        auto* cluster = static_cast<Cluster*>(m_clusters[i]);
+        delete cluster;
+    }
+    m_clusters.SetSize(0, -1);
+
+    for (int i = 0; i < m_blendShapes.GetSize(); ++i)
+    {
+        auto* blendShape = static_cast<BlendShape*>(m_blendShapes[i]);
+        if (!blendShape)
+        {
+            continue;
+        }
+        delete[] blendShape->m_vertexDeltas;
+        delete[] blendShape->m_normalDeltas;
+        delete blendShape->m_pTargetMesh;
+        delete blendShape;
+    }
+    m_blendShapes.SetSize(0, -1);
+
+    return CWinApp::ExitInstance();
+}
+
+BOOL CVelmoraApp::OnCmdMsg(UINT id, int code)
+{
+    switch (id)
+    {
+    case ID_APP_ABOUT:
+        if (code == CN_COMMAND)
+        {
+            OnAppAbout();
+        }
+        return TRUE;
+    case ID_FILE_NEW:
+        if (code == CN_COMMAND)
+        {
+            CWinApp::OnFileNew();
+        }
+        return TRUE;
+    case ID_FILE_OPEN:
+        if (code == CN_COMMAND)
+        {
+            CWinApp::OnFileOpen();
+        }
+        return TRUE;
+    default:
+        return CWinApp::OnCmdMsg(id, code);
+    }
+}
+
+void CVelmoraApp::OnAppAbout()
+{
+    // The About box lives in the user-interface library; without it, its template alone.
+    std::unique_ptr<CDialog> aboutDlg;
+    if (const CRuntimeClass* rc = AfxFindRuntimeClass("CAboutDlg"))
+    {
+        CWnd* wnd = rc->CreateObjectAs<CWnd>();
+        aboutDlg.reset(dynamic_cast<CDialog*>(wnd));
+        if (!aboutDlg)
+        {
+            delete wnd;
+        }
+    }
+    if (!aboutDlg)
+    {
+        aboutDlg = std::make_unique<CDialog>(IDD_ABOUTBOX);
+    }
+    aboutDlg->DoModal();
+}

@@ -1,0 +1,606 @@
+#include "FrameWnd.h"
+
+#include "Bars.h"
+#include "CommandIds.h"
+#include "CommandLine.h"
+#include "DocTemplate.h"
+#include "Document.h"
+#include "MessageBox.h"
+#include "Resources.h"
+#include "View.h"
+#include "WinApp.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+
+IMPLEMENT_DYNCREATE_ROOT(CFrameWnd)
+
+namespace
+{
+const char* const kCommandProperty = "velmora.command";
+constexpr int kIdleInterval = 200; // ms between updates of the bars' buttons
+
+// The frame's Qt window: bars are toggled from the View menu, not from a pop-up of
+// its own.
+class CFrameMainWindow : public QMainWindow
+{
+public:
+    using QMainWindow::QMainWindow;
+    QMenu* createPopupMenu() override { return nullptr; }
+};
+
+CString PromptOf(UINT id)
+{
+    CString text = AfxLoadString(id);
+    int lf = text.Find('\n');
+    return lf >= 0 ? text.Left(lf) : text;
+}
+
+// The widget that shows or hides with a bar: its band for a tool bar.
+QWidget* BarWidget(CControlBar* bar)
+{
+    if (QToolBar* band = bar->GetToolBarWidget())
+    {
+        return band;
+    }
+    return bar->GetWidget();
+}
+
+UINT CommandOf(const QAction* action)
+{
+    QVariant v = action->property(kCommandProperty);
+    return v.isValid() ? v.toUInt() : 0;
+}
+} // namespace
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd()
+{
+    if (IsWindow())
+    {
+        DestroyWindow();
+    }
+}
+
+QWidget* CFrameWnd::CreateWidget(QWidget* parent)
+{
+    auto* window = new CFrameMainWindow(parent);
+    window->resize(800, 600);
+    return window;
+}
+
+QMainWindow* CFrameWnd::GetMainWindow() const { return static_cast<QMainWindow*>(m_pWidget); }
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& /*cs*/) { return TRUE; }
+
+BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateContext* context)
+{
+    CString docString = AfxLoadString(idResource);
+    int lf = docString.Find('\n');
+    m_strTitle = lf >= 0 ? docString.Left(lf) : docString;
+    if (m_strTitle.IsEmpty())
+    {
+        m_strTitle = AfxGetAppName();
+    }
+    CREATESTRUCT cs{context, parent, 0, 0, 0, 0, 0, style, m_strTitle, nullptr, 0};
+    if (!PreCreateWindow(cs))
+    {
+        return FALSE;
+    }
+    if (!Create(nullptr, m_strTitle, cs.style, CRect(0, 0, 800, 600), parent, 0, context))
+    {
+        return FALSE;
+    }
+    QMainWindow* window = GetMainWindow();
+    if (HICON icon = AfxLoadIcon(idResource))
+    {
+        window->setWindowIcon(AfxIconFromHandle(icon));
+    }
+    BuildMenu(idResource);
+    BuildAccelerators(idResource);
+    m_pIdleTimer = new QTimer(window);
+    m_pIdleTimer->setInterval(kIdleInterval);
+    QObject::connect(m_pIdleTimer, &QTimer::timeout, window, [this]() {
+        for (CControlBar* bar : m_bars)
+        {
+            bar->UpdateCommandUI();
+        }
+    });
+    m_pIdleTimer->start();
+    UpdateCommandUI();
+    return TRUE;
+}
+
+int CFrameWnd::OnCreate(LPCREATESTRUCT createStruct)
+{
+    if (CWnd::OnCreate(createStruct) == -1)
+    {
+        return -1;
+    }
+    auto* context = static_cast<CCreateContext*>(createStruct->lpCreateParams);
+    if (!OnCreateClient(createStruct, context))
+    {
+        return -1;
+    }
+    return 0;
+}
+
+BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT /*createStruct*/, CCreateContext* context)
+{
+    if (context && context->m_pNewViewClass)
+    {
+        return CreateView(context, AFX_IDW_PANE_FIRST) != nullptr;
+    }
+    return TRUE;
+}
+
+CView* CFrameWnd::CreateView(CCreateContext* context, UINT id)
+{
+    CWnd* wnd = context->m_pNewViewClass->CreateObjectAs<CWnd>();
+    auto* view = dynamic_cast<CView*>(wnd);
+    if (!view)
+    {
+        delete wnd;
+        return nullptr;
+    }
+    m_pOwnedView.reset(view);
+    CREATESTRUCT cs{context, this, id, 0, 0, 0, 0, AFX_WS_DEFAULT_VIEW, nullptr, nullptr, 0};
+    if (!view->PreCreateWindow(cs) ||
+        !view->Create(nullptr, nullptr, cs.style, CRect(0, 0, 0, 0), this, id, context))
+    {
+        m_pOwnedView.reset();
+        return nullptr;
+    }
+    GetMainWindow()->setCentralWidget(view->GetWidget());
+    return view;
+}
+
+void CFrameWnd::OnDestroy()
+{
+    if (m_pIdleTimer)
+    {
+        m_pIdleTimer->stop();
+        delete m_pIdleTimer;
+        m_pIdleTimer = nullptr;
+    }
+    if (m_pActiveView && m_pActiveView->GetDocument())
+    {
+        // The view goes with the frame; its document no longer shows in it.
+        m_pActiveView->GetDocument()->RemoveView(m_pActiveView);
+    }
+    m_pActiveView = nullptr;
+    m_menuActions.clear();
+    m_accelActions.clear();
+    m_recentActions.clear();
+    m_pRecentPlaceholder = nullptr;
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == this)
+    {
+        app->m_pMainWnd = nullptr;
+        PostQuitMessage(0);
+    }
+    CWnd::OnDestroy();
+}
+
+void CFrameWnd::OnClose()
+{
+    CDocument* doc = GetActiveDocument();
+    if (doc && !doc->SaveModified())
+    {
+        return;
+    }
+    if (doc)
+    {
+        doc->OnCloseDocument();
+    }
+    if (IsWindow())
+    {
+        DestroyWindow();
+    }
+}
+
+void CFrameWnd::RecalcLayout(BOOL /*notify*/)
+{
+    if (!m_pWidget)
+    {
+        return;
+    }
+    if (QLayout* layout = m_pWidget->layout())
+    {
+        layout->invalidate();
+        layout->activate();
+    }
+}
+
+void CFrameWnd::ResizeClientTo(int cx, int cy, BOOL shrinkOnly)
+{
+    QMainWindow* window = GetMainWindow();
+    if (!window || !window->centralWidget())
+    {
+        return;
+    }
+    RecalcLayout();
+    QSize delta = QSize(cx, cy) - window->centralWidget()->size();
+    if (shrinkOnly)
+    {
+        delta = delta.boundedTo(QSize(0, 0));
+    }
+    window->resize(window->size() + delta);
+    RecalcLayout();
+}
+
+void CFrameWnd::SetActiveView(CView* view, BOOL /*notify*/) { m_pActiveView = view; }
+
+CDocument* CFrameWnd::GetActiveDocument()
+{
+    return m_pActiveView ? m_pActiveView->GetDocument() : nullptr;
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument* /*doc*/, BOOL makeVisible)
+{
+    if (!m_pActiveView && m_pOwnedView)
+    {
+        SetActiveView(m_pOwnedView.get());
+    }
+    if (m_pActiveView)
+    {
+        m_pActiveView->OnInitialUpdate();
+    }
+    OnUpdateFrameTitle(TRUE);
+    if (makeVisible)
+    {
+        int cmdShow = -1;
+        CWinApp* app = AfxGetApp();
+        if (app && app->m_pMainWnd == this && m_bFirstActivation)
+        {
+            cmdShow = app->m_nCmdShow;
+        }
+        m_bFirstActivation = FALSE;
+        ActivateFrame(cmdShow);
+    }
+    UpdateCommandUI();
+}
+
+void CFrameWnd::ActivateFrame(int cmdShow)
+{
+    if (!m_pWidget)
+    {
+        return;
+    }
+    if (cmdShow == -1)
+    {
+        cmdShow = m_pWidget->isMinimized() ? SW_SHOWNORMAL : SW_SHOW;
+    }
+    ShowWindow(cmdShow);
+    m_pWidget->raise();
+    m_pWidget->activateWindow();
+}
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)
+{
+    if (!(GetStyle() & FWS_ADDTOTITLE))
+    {
+        return;
+    }
+    CDocument* doc = GetActiveDocument();
+    if (addToTitle && doc && !doc->GetTitle().IsEmpty())
+    {
+        SetWindowText(CString(doc->GetTitle() + " - " + m_strTitle));
+    }
+    else
+    {
+        SetWindowText(m_strTitle);
+    }
+}
+
+// ---------------------------------------------------------------- bars
+
+void CFrameWnd::AddControlBar(CControlBar* bar)
+{
+    if (std::find(m_bars.begin(), m_bars.end(), bar) == m_bars.end())
+    {
+        m_bars.push_back(bar);
+    }
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* bar)
+{
+    m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end());
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT id) const
+{
+    for (CControlBar* bar : m_bars)
+    {
+        if (static_cast<UINT>(bar->GetDlgCtrlID()) == id)
+        {
+            return bar;
+        }
+    }
+    return nullptr;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL /*delay*/)
+{
+    if (!bar)
+    {
+        return;
+    }
+    if (QWidget* widget = BarWidget(bar))
+    {
+        widget->setVisible(show != FALSE);
+    }
+    RecalcLayout();
+}
+
+void CFrameWnd::SetMessageText(LPCTSTR text)
+{
+    if (auto* status = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR)))
+    {
+        status->SetPaneText(0, text);
+    }
+}
+
+void CFrameWnd::SetMessageText(UINT stringId) { SetMessageText(PromptOf(stringId)); }
+
+CWnd* CFrameWnd::GetMessageBar() const { return GetControlBar(AFX_IDW_STATUS_BAR); }
+
+// ---------------------------------------------------------------- commands
+
+BOOL CFrameWnd::OnCmdMsg(UINT id, int code)
+{
+    if (m_pActiveView && m_pActiveView->OnCmdMsg(id, code))
+    {
+        return TRUE;
+    }
+    if (!m_pActiveView)
+    {
+        // Without a view the document still hears its commands.
+        if (CDocument* doc = GetActiveDocument(); doc && doc->OnCmdMsg(id, code))
+        {
+            return TRUE;
+        }
+    }
+    if (OnFrameCmdMsg(id, code))
+    {
+        return TRUE;
+    }
+    CWinApp* app = AfxGetApp();
+    return app && app->OnCmdMsg(id, code);
+}
+
+BOOL CFrameWnd::OnFrameCmdMsg(UINT id, int code)
+{
+    if (id != ID_VIEW_TOOLBAR && id != ID_VIEW_STATUS_BAR)
+    {
+        return FALSE;
+    }
+    CControlBar* bar = GetControlBar(id);
+    if (!bar)
+    {
+        return FALSE;
+    }
+    if (code == CN_COMMAND)
+    {
+        QWidget* widget = BarWidget(bar);
+        ShowControlBar(bar, widget && widget->isHidden());
+    }
+    return TRUE;
+}
+
+void CFrameWnd::GetCommandState(UINT id, BOOL& enabled, int& check)
+{
+    enabled = OnCmdMsg(id, CN_UPDATE_COMMAND_UI);
+    check = -1;
+    if (id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR)
+    {
+        if (CControlBar* bar = GetControlBar(id))
+        {
+            QWidget* widget = BarWidget(bar);
+            check = widget && !widget->isHidden() ? 1 : 0;
+        }
+    }
+}
+
+void CFrameWnd::UpdateMenuState(QMenu* menu)
+{
+    if (!menu)
+    {
+        return;
+    }
+    if (m_pRecentPlaceholder && menu->actions().contains(m_pRecentPlaceholder))
+    {
+        RebuildRecentFiles(menu);
+    }
+    for (QAction* action : menu->actions())
+    {
+        UINT id = CommandOf(action);
+        if (id == 0 || action->isSeparator() || action->menu())
+        {
+            continue;
+        }
+        BOOL enabled = FALSE;
+        int check = -1;
+        GetCommandState(id, enabled, check);
+        action->setEnabled(enabled != FALSE);
+        if (check >= 0)
+        {
+            action->setCheckable(true);
+            action->setChecked(check != 0);
+        }
+    }
+}
+
+void CFrameWnd::UpdateCommandUI()
+{
+    if (!m_pWidget)
+    {
+        return;
+    }
+    for (QMenu* menu : GetMainWindow()->menuBar()->findChildren<QMenu*>())
+    {
+        UpdateMenuState(menu);
+    }
+    for (CControlBar* bar : m_bars)
+    {
+        bar->UpdateCommandUI();
+    }
+}
+
+void CFrameWnd::RebuildRecentFiles(QMenu* menu)
+{
+    for (QAction* action : m_recentActions)
+    {
+        menu->removeAction(action);
+        delete action;
+    }
+    m_recentActions.clear();
+    CWinApp* app = AfxGetApp();
+    CRecentFileList* list = app ? app->GetRecentFileList() : nullptr;
+    int count = list ? list->GetCount() : 0;
+    m_pRecentPlaceholder->setVisible(count == 0);
+    for (int i = 0; i < count; ++i)
+    {
+        UINT id = list->GetFirstCommand() + static_cast<UINT>(i);
+        auto* action = new QAction(QString::fromUtf8(list->GetDisplayName(i).GetString()), menu);
+        action->setProperty(kCommandProperty, id);
+        action->setStatusTip(QString::fromUtf8(PromptOf(id).GetString()));
+        action->setToolTip(QString::fromUtf8((*list)[i].GetString()));
+        QObject::connect(action, &QAction::triggered, menu,
+                         [this, id]() { SendMessage(WM_COMMAND, id); });
+        menu->insertAction(m_pRecentPlaceholder, action);
+        m_recentActions.push_back(action);
+    }
+}
+
+void CFrameWnd::BuildMenu(UINT idResource)
+{
+    const std::vector<CMenuTemplateItem>* items = AfxFindMenu(idResource);
+    if (!items)
+    {
+        return;
+    }
+    QMenuBar* bar = GetMainWindow()->menuBar();
+    std::vector<QMenu*> open;
+    for (const CMenuTemplateItem& item : *items)
+    {
+        QMenu* current = open.empty() ? nullptr : open.back();
+        QString text = QString::fromUtf8(item.m_lpszText ? item.m_lpszText : "");
+        if (item.m_nFlags & MF_END)
+        {
+            if (!open.empty())
+            {
+                open.pop_back();
+            }
+            continue;
+        }
+        if (item.m_nFlags & MF_POPUP)
+        {
+            QMenu* menu = current ? current->addMenu(text) : bar->addMenu(text);
+            QObject::connect(menu, &QMenu::aboutToShow, menu,
+                             [this, menu]() { UpdateMenuState(menu); });
+            open.push_back(menu);
+            continue;
+        }
+        if (!current)
+        {
+            continue; // the bar holds pop-ups only
+        }
+        if (item.m_nFlags & MF_SEPARATOR)
+        {
+            current->addSeparator();
+            continue;
+        }
+        QAction* action = current->addAction(text);
+        UINT id = item.m_nID;
+        action->setProperty(kCommandProperty, id);
+        action->setStatusTip(QString::fromUtf8(PromptOf(id).GetString()));
+        if (item.m_nFlags & MF_GRAYED)
+        {
+            action->setEnabled(false);
+        }
+        if (item.m_nFlags & MF_CHECKED)
+        {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        if (id == ID_FILE_MRU_FILE1)
+        {
+            m_pRecentPlaceholder = action;
+        }
+        QObject::connect(action, &QAction::triggered, GetMainWindow(),
+                         [this, id]() { SendMessage(WM_COMMAND, id); });
+        m_menuActions.emplace_back(id, action);
+    }
+}
+
+void CFrameWnd::BuildAccelerators(UINT idResource)
+{
+    const std::vector<ACCEL>* accels = AfxFindAccelerators(idResource);
+    if (!accels)
+    {
+        return;
+    }
+    QMainWindow* window = GetMainWindow();
+    for (const ACCEL& accel : *accels)
+    {
+        QKeySequence keys = AfxKeySequence(accel);
+        if (keys.isEmpty())
+        {
+            continue;
+        }
+        auto* action = new QAction(window);
+        UINT id = accel.cmd;
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setProperty(kCommandProperty, id);
+        QObject::connect(action, &QAction::triggered, window, [this, id]() {
+            BOOL enabled = FALSE;
+            int check = -1;
+            GetCommandState(id, enabled, check);
+            if (enabled)
+            {
+                SendMessage(WM_COMMAND, id);
+            }
+        });
+        window->addAction(action);
+        m_accelActions.emplace_back(id, action);
+    }
+}
+
+QAction* CFrameWnd::FindMenuAction(UINT id) const
+{
+    for (const auto& [actionId, action] : m_menuActions)
+    {
+        if (actionId == id)
+        {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+QMenu* CFrameWnd::FindPopup(LPCTSTR text) const
+{
+    if (!m_pWidget)
+    {
+        return nullptr;
+    }
+    QString wanted = QString::fromUtf8(text);
+    for (QMenu* menu : GetMainWindow()->menuBar()->findChildren<QMenu*>())
+    {
+        if (menu->title() == wanted)
+        {
+            return menu;
+        }
+    }
+    return nullptr;
+}

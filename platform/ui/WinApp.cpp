@@ -1,0 +1,396 @@
+#include "WinApp.h"
+
+#include "CommandIds.h"
+#include "CommandLine.h"
+#include "DocTemplate.h"
+#include "Document.h"
+#include "FrameWnd.h"
+#include "MessageBox.h"
+#include "Profile.h"
+#include "Resources.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace
+{
+CWinApp* g_pApp = nullptr;
+
+bool g_promptRecording = false;
+std::deque<CString> g_promptAnswers;
+std::vector<CFilePromptRecord> g_promptRecords;
+} // namespace
+
+CWinApp::CWinApp(LPCTSTR appName)
+{
+    g_pApp = this;
+    if (appName)
+    {
+        m_pszAppName = appName;
+        AfxSetAppName(m_pszAppName);
+    }
+}
+
+CWinApp::~CWinApp()
+{
+    m_templates.clear();
+    if (g_pApp == this)
+    {
+        g_pApp = nullptr;
+    }
+}
+
+CWinApp* AfxGetApp() { return g_pApp; }
+
+CWnd* AfxGetMainWnd() { return g_pApp ? g_pApp->m_pMainWnd : nullptr; }
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::ExitInstance() { return m_nExitCode; }
+
+int CWinApp::Run()
+{
+    if (QCoreApplication::instance())
+    {
+        m_nExitCode = QCoreApplication::exec();
+    }
+    return ExitInstance();
+}
+
+BOOL CWinApp::OnCmdMsg(UINT id, int code)
+{
+    if (id == ID_APP_EXIT)
+    {
+        if (code == CN_COMMAND)
+        {
+            OnAppExit();
+        }
+        return TRUE;
+    }
+    if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST)
+    {
+        int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+        if (!m_pRecentFileList || index >= m_pRecentFileList->GetCount())
+        {
+            return FALSE;
+        }
+        if (code == CN_COMMAND)
+        {
+            OnOpenRecentFile(id);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+CString CWinApp::GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def)
+{
+    return CProfile::GetProfileString(section, entry, def);
+}
+
+BOOL CWinApp::WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
+{
+    return CProfile::WriteProfileString(section, entry, value);
+}
+
+int CWinApp::GetProfileInt(LPCTSTR section, LPCTSTR entry, int def)
+{
+    return CProfile::GetProfileInt(section, entry, def);
+}
+
+BOOL CWinApp::WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value)
+{
+    return CProfile::WriteProfileInt(section, entry, value);
+}
+
+void CWinApp::LoadStdProfileSettings(UINT maxMRU)
+{
+    if (maxMRU == 0)
+    {
+        m_pRecentFileList.reset();
+        return;
+    }
+    int size = static_cast<int>(std::min<UINT>(maxMRU, ID_FILE_MRU_LAST - ID_FILE_MRU_FILE1 + 1));
+    m_pRecentFileList =
+        std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, "Recent File List", "File%d", size);
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
+{
+    if (docTemplate)
+    {
+        m_templates.emplace_back(docTemplate);
+    }
+}
+
+CDocTemplate* CWinApp::GetDocTemplate(int index) const
+{
+    if (index < 0 || index >= GetDocTemplateCount())
+    {
+        return nullptr;
+    }
+    return m_templates[static_cast<size_t>(index)].get();
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info)
+{
+    if (!QCoreApplication::instance())
+    {
+        return;
+    }
+    QStringList args = QCoreApplication::arguments();
+    bool flagsEnded = false;
+    for (qsizetype i = 1; i < args.size(); ++i)
+    {
+        CString param(args[i].toUtf8().toStdString());
+        BOOL last = i + 1 == args.size();
+        if (!flagsEnded && param == "--")
+        {
+            flagsEnded = true;
+            continue;
+        }
+        if (!flagsEnded && param.GetLength() > 1 && param.GetAt(0) == '-')
+        {
+            info.ParseParam(param.Mid(param.GetAt(1) == '-' ? 2 : 1), TRUE, last);
+        }
+        else
+        {
+            info.ParseParam(param, FALSE, last);
+        }
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
+{
+    switch (info.m_nShellCommand)
+    {
+    case CCommandLineInfo::FileOpen:
+        if (OpenDocumentFile(info.m_strFileName))
+        {
+            break;
+        }
+        // The file could not be opened (its message has been shown): start with a new
+        // document rather than not at all.
+        [[fallthrough]];
+    case CCommandLineInfo::FileNew:
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND))
+        {
+            OnFileNew();
+        }
+        break;
+    default:
+        break;
+    }
+    return m_pMainWnd != nullptr || info.m_nShellCommand == CCommandLineInfo::FileNothing;
+}
+
+void CWinApp::AddToRecentFileList(LPCTSTR path)
+{
+    if (m_pRecentFileList && path && *path)
+    {
+        m_pRecentFileList->Add(path);
+    }
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR path)
+{
+    if (m_templates.empty())
+    {
+        return nullptr;
+    }
+    return m_templates.front()->OpenDocumentFile(path);
+}
+
+void CWinApp::OnFileNew()
+{
+    if (m_templates.empty())
+    {
+        return;
+    }
+    m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen()
+{
+    CString fileName;
+    if (!DoPromptFileName(fileName, 0, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr))
+    {
+        return;
+    }
+    OpenDocumentFile(fileName);
+}
+
+void CWinApp::OnAppExit()
+{
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+    {
+        frame->OnClose();
+    }
+    else if (m_pMainWnd)
+    {
+        m_pMainWnd->DestroyWindow();
+        m_pMainWnd = nullptr;
+        PostQuitMessage(0);
+    }
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT id)
+{
+    if (!m_pRecentFileList)
+    {
+        return FALSE;
+    }
+    int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+    if (index < 0 || index >= m_pRecentFileList->GetCount())
+    {
+        return FALSE;
+    }
+    CString path = (*m_pRecentFileList)[index];
+    if (!OpenDocumentFile(path))
+    {
+        // The entry cannot be opened any more: it leaves the list.
+        for (int i = 0; i < m_pRecentFileList->GetCount(); ++i)
+        {
+            if ((*m_pRecentFileList)[i] == path)
+            {
+                m_pRecentFileList->Remove(i);
+                break;
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL CWinApp::DoPromptFileName(CString& fileName, UINT /*titleId*/, DWORD flags,
+                               BOOL openFileDialog, CDocTemplate* /*docTemplate*/)
+{
+    if (g_promptRecording)
+    {
+        g_promptRecords.push_back(CFilePromptRecord{openFileDialog, fileName});
+        if (g_promptAnswers.empty())
+        {
+            return FALSE;
+        }
+        CString answer = g_promptAnswers.front();
+        g_promptAnswers.pop_front();
+        if (answer.IsEmpty())
+        {
+            return FALSE;
+        }
+        fileName = answer;
+        return TRUE;
+    }
+    QWidget* parent = m_pMainWnd ? m_pMainWnd->GetWidget() : nullptr;
+    // The document string names no filter, so the only filter is all files.
+    const QString filter = QStringLiteral("All Files (*)");
+    QString initial = QString::fromUtf8(fileName.GetString());
+    QString chosen;
+    if (openFileDialog)
+    {
+        chosen = QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), initial, filter);
+    }
+    else
+    {
+        // Replacing an existing file is asked by the document, through a message box.
+        QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
+        (void)flags;
+        chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), initial, filter,
+                                              nullptr, options);
+    }
+    if (chosen.isEmpty())
+    {
+        return FALSE;
+    }
+    fileName = CString(chosen.toUtf8().toStdString());
+    return TRUE;
+}
+
+HICON CWinApp::LoadIcon(UINT id) const { return AfxLoadIcon(id); }
+
+void CWinApp::CloseAllDocumentsAndTemplates()
+{
+    for (auto& t : m_templates)
+    {
+        t->CloseAllDocuments(TRUE);
+    }
+    m_templates.clear();
+    m_pMainWnd = nullptr;
+    if (QCoreApplication::instance())
+    {
+        // Windows destroyed inside their own events were deleted later: do it now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+int AfxWinMain(int argc, char** argv)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+    {
+        return 1;
+    }
+    return AfxWinMain(*app, argc, argv);
+}
+
+int AfxWinMain(CWinApp& application, int argc, char** argv)
+{
+    CWinApp* app = &application;
+    QApplication qapp(argc, argv);
+    // Only closing the main frame ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    app->m_pszExeName =
+        CString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUtf8().toStdString());
+    AfxResetQuitRequest();
+
+    int result = 0;
+    if (!app->InitInstance())
+    {
+        if (app->m_pMainWnd && app->m_pMainWnd->IsWindow())
+        {
+            app->m_pMainWnd->DestroyWindow();
+        }
+        app->m_pMainWnd = nullptr;
+        app->m_nExitCode = 1;
+        result = app->ExitInstance();
+    }
+    else
+    {
+        result = app->Run();
+    }
+    app->CloseAllDocumentsAndTemplates();
+    return result;
+}
+
+BOOL AfxSocketInit(void* /*data*/) { return TRUE; }
+
+void AfxEnableControlContainer() {}
+
+void CFilePromptSeam::BeginRecording()
+{
+    g_promptRecording = true;
+    g_promptAnswers.clear();
+    g_promptRecords.clear();
+}
+
+void CFilePromptSeam::EndRecording()
+{
+    g_promptRecording = false;
+    g_promptAnswers.clear();
+}
+
+bool CFilePromptSeam::IsRecording() { return g_promptRecording; }
+
+void CFilePromptSeam::QueueAnswer(const CString& path) { g_promptAnswers.push_back(path); }
+
+std::vector<CFilePromptRecord> CFilePromptSeam::Take()
+{
+    std::vector<CFilePromptRecord> taken;
+    taken.swap(g_promptRecords);
+    return taken;
+}

@@ -1,0 +1,41 @@
+// Resource, command and control ids of the application.
+#pragma once
+
+#include "PlatformTypes.h"
+
+// Dialog templates, menu, accelerators, toolbar, document string and icons
+constexpr UINT IDD_ABOUTBOX = 100;
+constexpr UINT IDD_VELMORA_FORM = 101;
+constexpr UINT IDR_MAINFRAME = 128; // also the dialog bar's template and the toolbar bitmap
+constexpr UINT IDR_VELMORTYPE = 129;
+constexpr UINT IDI_CLUSTER_CURRENT = 131; // red square with a ragged yellow halo
+constexpr UINT IDI_CLUSTER = 132;         // plain red square
+constexpr UINT IDI_BLEND_SHAPE = 133;
+constexpr UINT IDI_FACE = 134;
+
+// Strings
+constexpr UINT IDP_SOCKETS_INIT_FAILED = 104;
+
+// Commands of the application
+constexpr UINT ID_EDIT_PROPERTIES = 32771;
+constexpr UINT ID_FACE_SHAPE = 32772;
+constexpr UINT ID_OPENGL_INFO = 32773;
+
+// Controls: the dialog bar
+constexpr UINT IDC_HEAD = 1002;
+constexpr UINT IDC_DISP = 1003;
+constexpr UINT IDC_CENTER = 1004;
+// Controls: the About box
+constexpr UINT IDC_WHO = 1005;
+constexpr UINT IDC_WHICH = 1006;
+constexpr UINT IDC_VERSION = 1007;
+constexpr UINT IDC_EXTENSIONS = 1008;
+// Controls: the form
+constexpr UINT IDC_CLUSTER_LIST = 1008;
+constexpr UINT IDC_NEW_CLUSTER = 1009;
+constexpr UINT IDC_NEW_BLEND_SHAPE = 1011;
+constexpr UINT IDC_BLEND_LIST = 1016;
+constexpr UINT IDC_WEIGHT_SLIDER0 = 1017;
+constexpr UINT IDC_WEIGHT_SLIDER1 = 1018;
+constexpr UINT IDC_WEIGHT_SLIDER2 = 1019;
+constexpr UINT IDC_SEL_WINDOW = 157;

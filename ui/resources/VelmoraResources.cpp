@@ -1,0 +1,9 @@
+#include "VelmoraResources.h"
+
+void VelmoraRegisterResources()
+{
+    VelmoraRegisterStringTable();
+    VelmoraRegisterMenus();
+    VelmoraRegisterImages();
+    VelmoraRegisterDialogTemplates();
+}
