@@ -3,6 +3,7 @@
 #include "Controls.h"
 
 #include "Dc.h"
+#include "Resources.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -1109,6 +1110,11 @@ int CImageList::Add(const QIcon& icon)
     }
     m_pData->m_images.push_back(image);
     return static_cast<int>(m_pData->m_images.size()) - 1;
+}
+
+int CImageList::Add(HICON icon)
+{
+    return icon ? Add(AfxIconFromHandle(icon)) : -1;
 }
 
 int CImageList::GetImageCount() const

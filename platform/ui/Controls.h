@@ -37,6 +37,8 @@
 
 class QWidget;
 class CImageList;
+struct HICON__;
+using HICON = HICON__*;
 
 using DWORD_PTR = std::uintptr_t;
 
@@ -212,6 +214,7 @@ public:
     BOOL DeleteImageList();
     // Returns the new image's index, or -1 for a null icon or a list not created.
     int Add(const QIcon& icon);
+    int Add(HICON icon);
     int GetImageCount() const;
     CSize GetIconSize() const;
     // Image i as drawn by the list, or a null icon.

@@ -1,0 +1,32 @@
+// CClusterListCtrl: the form's list of face clusters (a small-icon list view). New
+// clusters go on top; a click makes the clicked cluster the one face picking fills; a
+// double-click edits the cluster's name and colour in the cluster dialog. The list's
+// background is dark grey, set again before every paint.
+#pragma once
+
+#include "Controls.h"
+
+struct Cluster;
+
+// The list's background, red, green and blue 76 each.
+constexpr COLORREF kClusterListBkColor = 0x004C4C4C;
+// A new cluster's colour (light yellow): it shows on the dark grey list and in the
+// dialog's swatch until the user picks another.
+constexpr COLORREF kNewClusterColor = RGB(255, 230, 96);
+
+class CClusterListCtrl : public CListCtrl
+{
+public:
+    // The New cluster command; returns whether the final item update succeeded.
+    BOOL NewCluster();
+
+    // The cluster that a click last made current; one for the whole program.
+    static Cluster* s_pLastCluster;
+
+    // --- handlers
+    void OnPaint() override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    // The reflected NM_CLICK.
+    void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};

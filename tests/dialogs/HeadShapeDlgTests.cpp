@@ -1,0 +1,248 @@
+// The Head shape dialog and the cluster dialog's template: every control where the
+// template puts it, and the Head shape dialog's Browse paths scripted through the
+// modal seam.
+#include "CommonDialogs.h"
+#include "Controls.h"
+#include "Dialog.h"
+#include "DialogTemplate.h"
+#include "HeadShapeDlg.h"
+#include "ModalSeam.h"
+#include "Templates130_134.h"
+#include "TestFiles.h"
+
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Expected
+{
+    const char* kind; // Qt class the control must be
+    int id;           // 0 for none
+    const char* text;
+    int x, y, cx, cy;
+};
+
+// The layouts as the design gives them, in template order.
+const std::vector<Expected> kHeadShape = {
+    {"QGroupBox", 0, "Head", 7, 7, 223, 81},
+    {"QLabel", 0, "Name", 11, 25, 20, 8},
+    {"QLineEdit", 1010, "", 12, 36, 97, 14},
+    {"QLabel", 0, "Filename", 11, 52, 29, 8},
+    {"QLineEdit", 1000, "", 12, 63, 160, 14},
+    {"QPushButton", 1001, "Browse...", 175, 65, 45, 14},
+    {"QPushButton", IDOK, "OK", 244, 7, 50, 14},
+    {"QPushButton", IDCANCEL, "Cancel", 244, 23, 50, 14},
+    {"QLabel", 0, "Picture", 143, 17, 23, 8},
+    {"QFrame", 0, nullptr, 175, 15, 47, 43},
+};
+const std::vector<Expected> kCluster = {
+    {"QLabel", 0, "Name", 7, 18, 20, 8},
+    {"QLineEdit", 1010, "", 35, 14, 73, 14},
+    {"QLabel", 0, "Color", 7, 38, 17, 8},
+    {"QFrame", 1012, nullptr, 36, 35, 15, 12},
+    {"QPushButton", 1011, "Change...", 72, 34, 36, 14},
+    {"QLabel", 0, "Faces", 7, 58, 20, 8},
+    {"QLineEdit", 1005, "", 34, 52, 40, 14},
+    {"QPushButton", IDOK, "OK", 160, 7, 50, 14},
+    {"QPushButton", IDCANCEL, "Cancel", 160, 24, 50, 14},
+};
+
+int Px(int units, int base, int div)
+{
+    return static_cast<int>(std::lround(static_cast<double>(units) * base / div));
+}
+
+void ExpectLayout(UINT templateId, const char* caption, int cx, int cy,
+                  const std::vector<Expected>& expected, const std::vector<int>& tabOrder)
+{
+    CDialog dlg;
+    ASSERT_TRUE(dlg.Create(templateId));
+    QWidget* window = dlg.GetWidget();
+    EXPECT_EQ(window->windowTitle().toStdString(), caption);
+    EXPECT_EQ(QFontInfo(window->font()).family().toStdString(), "DejaVu Sans");
+    CSize base = AfxGetDialogBaseUnits(window->font());
+    EXPECT_EQ(window->width(), Px(cx, base.cx, 4));
+    EXPECT_EQ(window->height(), Px(cy, base.cy, 8));
+    std::vector<QWidget*> children;
+    for (QObject* child : window->children())
+    {
+        if (auto* w = qobject_cast<QWidget*>(child))
+        {
+            children.push_back(w);
+        }
+    }
+    ASSERT_EQ(children.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const Expected& e = expected[i];
+        SCOPED_TRACE(std::to_string(i) + " " + (e.text ? e.text : "(frame)"));
+        QWidget* w = children[i];
+        EXPECT_TRUE(w->inherits(e.kind)) << w->metaObject()->className();
+        EXPECT_EQ(AfxGetWidgetCtrlID(w), e.id);
+        if (e.text)
+        {
+            EXPECT_EQ(AfxGetWidgetText(w).str(), e.text);
+        }
+        EXPECT_EQ(w->geometry(), QRect(Px(e.x, base.cx, 4), Px(e.y, base.cy, 8),
+                                       Px(e.cx, base.cx, 4), Px(e.cy, base.cy, 8)));
+        EXPECT_TRUE(w->isVisibleTo(window));
+    }
+    EXPECT_EQ(dlg.GetDefID(), IDOK);
+    std::vector<int> order;
+    QWidget* first = dlg.GetDlgItem(tabOrder.front())->GetWidget();
+    QWidget* w = first;
+    do
+    {
+        if (w->focusPolicy() & Qt::TabFocus)
+        {
+            order.push_back(AfxGetWidgetCtrlID(w));
+        }
+        w = w->nextInFocusChain();
+    } while (w != first && order.size() < 20);
+    EXPECT_EQ(order, tabOrder);
+}
+
+class HeadShapeDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VelmoraRegisterHeadShapeAndClusterTemplates();
+        CModalSeam::Begin();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(CModalSeam::TakeErrors().empty());
+        EXPECT_EQ(CModalSeam::Pending(), 0);
+        CModalSeam::End();
+    }
+};
+
+TEST_F(HeadShapeDlgTest, Template130ControlsStandWhereTheTemplatePutsThem)
+{
+    ExpectLayout(IDD_HEAD_SHAPE, "Head shape selection", 301, 95, kHeadShape,
+                 {1010, 1000, 1001, IDOK, IDCANCEL});
+}
+
+TEST_F(HeadShapeDlgTest, Template134ControlsStandWhereTheTemplatePutsThem)
+{
+    ExpectLayout(IDD_CLUSTER, "Vertice cluster", 217, 95, kCluster,
+                 {1010, 1011, 1005, IDOK, IDCANCEL});
+    CDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_CLUSTER));
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(dlg.GetDlgItem(1005)->GetWidget())->isReadOnly());
+}
+
+TEST_F(HeadShapeDlgTest, BrowseOpensTheObjFileDialogAndKeepsTheName)
+{
+    TempDir dir;
+    std::string smile = dir.Write("smile.obj", "v 0 0 0\n");
+    struct Case
+    {
+        const char* name;
+        std::function<void(CModalRun&)> file; // the file dialog's answer
+        std::string expectedFileName;
+    };
+    const Case cases[] = {
+        {"a chosen file replaces the file name with its full path",
+         [&](CModalRun& run) { EXPECT_TRUE(run.ChoosePath(smile.c_str())); }, smile},
+        {"a typed name without extension gets .obj",
+         [&](CModalRun& run) { EXPECT_TRUE(run.ChoosePath((dir.path() + "/frown").c_str())); },
+         dir.path() + "/frown.obj"},
+        {"cancel keeps both fields", [](CModalRun& run) { run.End(IDCANCEL); }, "typed.obj"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CHeadShapeDlg dlg;
+        CModalSeam::Queue(
+            [&](CModalRun& run)
+            {
+                run.SetText(1010, "Smile left");
+                run.SetText(1000, "typed.obj");
+                run.Nested(
+                    [&](CModalRun& file)
+                    {
+                        CFileDialog* f = file.FileDialog();
+                        ASSERT_NE(f, nullptr);
+                        EXPECT_TRUE(f->IsOpenDialog());
+                        EXPECT_EQ(f->GetDefExt().str(), "obj");
+                        EXPECT_EQ(f->m_ofn.Flags, OFN_EXPLORER | OFN_ENABLESIZING);
+                        EXPECT_EQ(f->m_ofn.nFilterIndex, 1);
+                        EXPECT_TRUE(f->m_ofn.lpstrFile.IsEmpty());
+                        EXPECT_EQ(f->GetParentWnd(), run.Dialog());
+                        ASSERT_EQ(f->GetFilters().size(), 2u);
+                        EXPECT_EQ(f->GetFilters()[0].m_text.str(),
+                                  "Wavefront polygonal object files (*.obj)");
+                        EXPECT_EQ(f->GetFilters()[0].m_patterns.str(), "*.obj");
+                        EXPECT_EQ(f->GetFilters()[1].m_text.str(), "All Files (*.*)");
+                        EXPECT_EQ(f->GetFilters()[1].m_patterns.str(), "*.*");
+                        // Browse exchanged the fields before the file dialog opened.
+                        auto* head = static_cast<CHeadShapeDlg*>(run.Dialog());
+                        EXPECT_EQ(head->m_name.str(), "Smile left");
+                        EXPECT_EQ(head->m_fileName.str(), "typed.obj");
+                        c.file(file);
+                    });
+                run.Click(1001);
+                EXPECT_EQ(run.GetText(1000).str(), c.expectedFileName);
+                EXPECT_EQ(run.GetText(1010).str(), "Smile left");
+                run.Click(IDOK);
+            });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_fileName.str(), c.expectedFileName);
+        EXPECT_EQ(dlg.m_name.str(), "Smile left");
+    }
+}
+
+TEST_F(HeadShapeDlgTest, OkAndCancelWithoutBrowse)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        int button;
+    };
+    const Case cases[] = {
+        {"a relative path is passed exactly as typed", "heads/../smile", IDOK},
+        {"spaces and all", " /tmp/a b.OBJ ", IDOK},
+        {"an empty file name is still OK", "", IDOK},
+        {"cancel", "x.obj", IDCANCEL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CHeadShapeDlg dlg;
+        EXPECT_TRUE(dlg.m_fileName.IsEmpty());
+        EXPECT_TRUE(dlg.m_name.IsEmpty());
+        CModalSeam::Queue(
+            [&](CModalRun& run)
+            {
+                EXPECT_EQ(run.GetText(1000).str(), "");
+                EXPECT_EQ(run.GetText(1010).str(), "");
+                run.SetText(1000, c.fileName);
+                run.SetText(1010, "name");
+                run.Click(c.button);
+            });
+        EXPECT_EQ(dlg.DoModal(), c.button);
+        if (c.button == IDOK)
+        {
+            EXPECT_EQ(dlg.m_fileName.str(), c.fileName);
+            EXPECT_EQ(dlg.m_name.str(), "name");
+        }
+        else
+        {
+            EXPECT_TRUE(dlg.m_fileName.IsEmpty());
+        }
+    }
+    std::vector<CModalRecord> records = CModalSeam::Take();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].m_templateId, IDD_HEAD_SHAPE);
+}
+} // namespace
