@@ -21,6 +21,29 @@ void CCommandLineInfo::ParseParam(LPCTSTR param, BOOL flag, BOOL /*last*/)
     }
 }
 
+void AfxParseCommandLine(CCommandLineInfo& info, const std::vector<CString>& args)
+{
+    bool flagsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const CString& param = args[i];
+        BOOL last = i + 1 == args.size();
+        if (!flagsEnded && param == "--")
+        {
+            flagsEnded = true;
+            continue;
+        }
+        if (!flagsEnded && param.GetLength() > 1 && param.GetAt(0) == '-')
+        {
+            info.ParseParam(param.Mid(param.GetAt(1) == '-' ? 2 : 1), TRUE, last);
+        }
+        else
+        {
+            info.ParseParam(param, FALSE, last);
+        }
+    }
+}
+
 CRecentFileList::CRecentFileList(UINT start, LPCTSTR section, LPCTSTR entryFormat, int size)
     : m_nStart(start), m_strSection(section), m_strEntryFormat(entryFormat),
       m_nSize(std::max(size, 0))

@@ -30,6 +30,9 @@ public:
     std::vector<CString> m_flags; // the flags seen, without their "-"
 };
 
+// Fills info from the arguments after the program's name.
+void AfxParseCommandLine(CCommandLineInfo& info, const std::vector<CString>& args);
+
 // Entries "File1".."FileN" of a profile section, most recent first. Paths are kept
 // absolute and each appears once.
 class CRecentFileList

@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "CommandIds.h"
+#include "CommonDialogs.h"
 #include "DocTemplate.h"
 #include "FrameWnd.h"
 #include "MessageBox.h"
@@ -205,24 +206,14 @@ BOOL CDocument::DoSave(LPCTSTR path, BOOL replace)
     if (!path)
     {
         newName = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
+        // Saving writes the file anew: the dialog asks before it replaces one.
         CWinApp* app = AfxGetApp();
-        for (;;)
+        if (!app || !app->DoPromptFileName(newName, 0,
+                                           OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
+                                               OFN_OVERWRITEPROMPT,
+                                           FALSE, m_pDocTemplate))
         {
-            if (!app || !app->DoPromptFileName(newName, 0, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
-                                               FALSE, m_pDocTemplate))
-            {
-                return FALSE;
-            }
-            if (!IsExistingFile(newName))
-            {
-                break;
-            }
-            // Saving writes the file anew: an existing one is replaced only when asked.
-            CString text(newName + " already exists.\nDo you want to replace it?");
-            if (AfxMessageBox(text, MB_YESNO | MB_ICONWARNING) == IDYES)
-            {
-                break;
-            }
+            return FALSE;
         }
     }
     if (!OnSaveDocument(newName))

@@ -10,9 +10,13 @@
 #include <map>
 #include <memory>
 
+// The pictures are kept as registered; the Qt icon is made when first asked for, so
+// that registering needs no display.
 struct HICON__
 {
+    std::vector<CPixelImage> m_images;
     QIcon m_icon;
+    bool m_bMade = false;
 };
 
 namespace
@@ -81,10 +85,7 @@ QImage AfxImageFromPixels(const CPixelImage& image)
 void AfxRegisterIcon(UINT id, const std::vector<CPixelImage>& images)
 {
     auto handle = std::make_unique<HICON__>();
-    for (const CPixelImage& image : images)
-    {
-        handle->m_icon.addPixmap(QPixmap::fromImage(AfxImageFromPixels(image)));
-    }
+    handle->m_images = images;
     Get().icons[id] = std::move(handle);
     // Icon statics of dialog templates ("#128") find their pictures here.
     AfxSetDialogIconProvider([](UINT iconId) { return AfxIconFromHandle(AfxLoadIcon(iconId)); });
@@ -96,10 +97,28 @@ HICON AfxLoadIcon(UINT id)
     return it == Get().icons.end() ? nullptr : it->second.get();
 }
 
+const std::vector<CPixelImage>* AfxGetIconImages(UINT id)
+{
+    HICON icon = AfxLoadIcon(id);
+    return icon ? &icon->m_images : nullptr;
+}
+
 const QIcon& AfxIconFromHandle(HICON icon)
 {
     static const QIcon empty;
-    return icon ? icon->m_icon : empty;
+    if (!icon)
+    {
+        return empty;
+    }
+    if (!icon->m_bMade)
+    {
+        for (const CPixelImage& image : icon->m_images)
+        {
+            icon->m_icon.addPixmap(QPixmap::fromImage(AfxImageFromPixels(image)));
+        }
+        icon->m_bMade = true;
+    }
+    return icon->m_icon;
 }
 
 void AfxRegisterBitmap(UINT id, const CPixelImage& image) { Get().bitmaps[id] = image; }

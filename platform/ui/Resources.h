@@ -63,6 +63,8 @@ using HICON = HICON__*;
 void AfxRegisterIcon(UINT id, const std::vector<CPixelImage>& images);
 // The icon, or null; the handle lives as long as the registration.
 HICON AfxLoadIcon(UINT id);
+// The pictures of an icon as registered, or null.
+const std::vector<CPixelImage>* AfxGetIconImages(UINT id);
 void AfxRegisterBitmap(UINT id, const CPixelImage& image);
 BOOL AfxHasBitmap(UINT id);
 

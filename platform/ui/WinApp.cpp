@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "CommandLine.h"
+#include "CommonDialogs.h"
 #include "DocTemplate.h"
 #include "Document.h"
 #include "FrameWnd.h"
@@ -12,17 +13,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
 namespace
 {
 CWinApp* g_pApp = nullptr;
-
-bool g_promptRecording = false;
-std::deque<CString> g_promptAnswers;
-std::vector<CFilePromptRecord> g_promptRecords;
 } // namespace
 
 CWinApp::CWinApp(LPCTSTR appName)
@@ -143,26 +139,13 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info)
     {
         return;
     }
-    QStringList args = QCoreApplication::arguments();
-    bool flagsEnded = false;
-    for (qsizetype i = 1; i < args.size(); ++i)
+    std::vector<CString> args;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i)
     {
-        CString param(args[i].toUtf8().toStdString());
-        BOOL last = i + 1 == args.size();
-        if (!flagsEnded && param == "--")
-        {
-            flagsEnded = true;
-            continue;
-        }
-        if (!flagsEnded && param.GetLength() > 1 && param.GetAt(0) == '-')
-        {
-            info.ParseParam(param.Mid(param.GetAt(1) == '-' ? 2 : 1), TRUE, last);
-        }
-        else
-        {
-            info.ParseParam(param, FALSE, last);
-        }
+        args.emplace_back(all[i].toUtf8().toStdString());
     }
+    AfxParseCommandLine(info, args);
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
@@ -269,44 +252,19 @@ BOOL CWinApp::OnOpenRecentFile(UINT id)
 BOOL CWinApp::DoPromptFileName(CString& fileName, UINT /*titleId*/, DWORD flags,
                                BOOL openFileDialog, CDocTemplate* /*docTemplate*/)
 {
-    if (g_promptRecording)
+    // The document string names no filter or extension: the framework's all-files
+    // filter is the only one.
+    if (!openFileDialog)
     {
-        g_promptRecords.push_back(CFilePromptRecord{openFileDialog, fileName});
-        if (g_promptAnswers.empty())
-        {
-            return FALSE;
-        }
-        CString answer = g_promptAnswers.front();
-        g_promptAnswers.pop_front();
-        if (answer.IsEmpty())
-        {
-            return FALSE;
-        }
-        fileName = answer;
-        return TRUE;
+        flags |= OFN_OVERWRITEPROMPT;
     }
-    QWidget* parent = m_pMainWnd ? m_pMainWnd->GetWidget() : nullptr;
-    // The document string names no filter, so the only filter is all files.
-    const QString filter = QStringLiteral("All Files (*)");
-    QString initial = QString::fromUtf8(fileName.GetString());
-    QString chosen;
-    if (openFileDialog)
-    {
-        chosen = QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), initial, filter);
-    }
-    else
-    {
-        // Replacing an existing file is asked by the document, through a message box.
-        QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
-        (void)flags;
-        chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), initial, filter,
-                                              nullptr, options);
-    }
-    if (chosen.isEmpty())
+    CFileDialog dialog(openFileDialog, nullptr, fileName.IsEmpty() ? nullptr : fileName.GetString(),
+                       flags, "All Files (*.*)|*.*||", m_pMainWnd);
+    if (dialog.DoModal() != IDOK)
     {
         return FALSE;
     }
-    fileName = CString(chosen.toUtf8().toStdString());
+    fileName = dialog.GetPathName();
     return TRUE;
 }
 
@@ -314,12 +272,13 @@ HICON CWinApp::LoadIcon(UINT id) const { return AfxLoadIcon(id); }
 
 void CWinApp::CloseAllDocumentsAndTemplates()
 {
+    // Past the loop: closing the main frame now must not ask for another quit.
+    m_pMainWnd = nullptr;
     for (auto& t : m_templates)
     {
         t->CloseAllDocuments(TRUE);
     }
     m_templates.clear();
-    m_pMainWnd = nullptr;
     if (QCoreApplication::instance())
     {
         // Windows destroyed inside their own events were deleted later: do it now.
@@ -370,27 +329,3 @@ int AfxWinMain(CWinApp& application, int argc, char** argv)
 BOOL AfxSocketInit(void* /*data*/) { return TRUE; }
 
 void AfxEnableControlContainer() {}
-
-void CFilePromptSeam::BeginRecording()
-{
-    g_promptRecording = true;
-    g_promptAnswers.clear();
-    g_promptRecords.clear();
-}
-
-void CFilePromptSeam::EndRecording()
-{
-    g_promptRecording = false;
-    g_promptAnswers.clear();
-}
-
-bool CFilePromptSeam::IsRecording() { return g_promptRecording; }
-
-void CFilePromptSeam::QueueAnswer(const CString& path) { g_promptAnswers.push_back(path); }
-
-std::vector<CFilePromptRecord> CFilePromptSeam::Take()
-{
-    std::vector<CFilePromptRecord> taken;
-    taken.swap(g_promptRecords);
-    return taken;
-}

@@ -16,7 +16,6 @@
 #include "Messages.h"
 #include "Wnd.h"
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -26,12 +25,6 @@ class CCommandLineInfo;
 class CRecentFileList;
 struct HICON__;
 using HICON = HICON__*;
-
-// Flags of the file prompt (DoPromptFileName)
-constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
-constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
-constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
-constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
 class CWinApp
 {
@@ -67,7 +60,8 @@ public:
     void AddToRecentFileList(LPCTSTR path);
     CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
     virtual CDocument* OpenDocumentFile(LPCTSTR path);
-    // Asks for a file name (open or save). FALSE when the user cancels.
+    // Asks for a file name with the file dialog (open, or save, which asks before
+    // replacing a file); flags are CFileDialog's. FALSE when the user cancels.
     virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags,
                                   BOOL openFileDialog, CDocTemplate* docTemplate);
     HICON LoadIcon(UINT id) const;
@@ -105,21 +99,3 @@ int AfxWinMain(CWinApp& app, int argc, char** argv);
 // Platform start-up calls that have no work to do here; they report success.
 BOOL AfxSocketInit(void* data = nullptr);
 void AfxEnableControlContainer();
-
-// The file prompts of File Open and Save As, answered by a test instead of a person:
-// while recording, each prompt is recorded and answered with the next queued path
-// (an empty path cancels); with none queued it is cancelled.
-struct CFilePromptRecord
-{
-    BOOL m_bOpen = TRUE;
-    CString m_initialName;
-};
-class CFilePromptSeam
-{
-public:
-    static void BeginRecording();
-    static void EndRecording();
-    static bool IsRecording();
-    static void QueueAnswer(const CString& path);
-    static std::vector<CFilePromptRecord> Take();
-};
