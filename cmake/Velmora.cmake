@@ -40,7 +40,13 @@ function(velmora_test name)
   target_compile_definitions(${name} PRIVATE
     VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(_props LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_GUI)
+    # One X server serves every suite: windows of parallel tests would cover each
+    # other and spoil the pixels read back from the screen.
+    list(APPEND _props RESOURCE_LOCK display)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES ${_props})
 endfunction()
