@@ -1,0 +1,402 @@
+// The main frame as the user meets it: bars, menus, enabling by command routing, the
+// View toggles, tooltips and prompts, the status bar's panes and the About box.
+#include "AboutDlg.h"
+#include "Bars.h"
+#include "CommandIds.h"
+#include "CommandLine.h"
+#include "Controls.h"
+#include "DocTemplate.h"
+#include "MainFrame.h"
+#include "MessageBox.h"
+#include "ModalSeam.h"
+#include "Profile.h"
+#include "Resource.h"
+#include "Resources.h"
+#include "TestFiles.h"
+#include "VelmoraApp.h"
+#include "VelmoraDoc.h"
+#include "VelmoraResources.h"
+#include "View.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QThread>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifdef VELMORA_HAVE_X11
+#include <QtGui/qguiapplication_platform.h>
+#include <X11/XKBlib.h>
+#endif
+
+namespace
+{
+std::vector<UINT> g_viewCommands;
+} // namespace
+
+// A view that handles the dialog bar's three commands, as the form view does.
+class CTestView : public CView
+{
+    DECLARE_DYNCREATE(CTestView)
+public:
+    BOOL OnCmdMsg(UINT id, int code) override
+    {
+        if (id == IDC_HEAD || id == IDC_DISP || id == IDC_CENTER)
+        {
+            if (code == CN_COMMAND)
+            {
+                g_viewCommands.push_back(id);
+            }
+            return TRUE;
+        }
+        return CView::OnCmdMsg(id, code);
+    }
+};
+IMPLEMENT_DYNCREATE(CTestView, CView)
+
+namespace
+{
+class FrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CProfile::SetFolder(m_profile.path().c_str());
+        CMessageBoxSeam::BeginRecording();
+        CModalSeam::Begin();
+        VelmoraRegisterResources();
+        g_viewCommands.clear();
+        theApp.LoadStdProfileSettings(4);
+        theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CVelmoraDoc),
+                                                     RUNTIME_CLASS(CMainFrame),
+                                                     RUNTIME_CLASS(CTestView)));
+        theApp.OnFileNew();
+        m_pFrame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
+        ASSERT_NE(m_pFrame, nullptr);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        theApp.CloseAllDocumentsAndTemplates();
+        EXPECT_TRUE(CModalSeam::TakeErrors().empty());
+        CModalSeam::End();
+        CMessageBoxSeam::EndRecording();
+        CProfile::SetFolder("");
+        QApplication::processEvents();
+        AfxResetQuitRequest();
+    }
+
+    QAction* MenuItem(UINT id) { return m_pFrame->FindMenuAction(id); }
+    // Opens the pop-up the way Qt does before showing it: its items are brought up to date.
+    void Prepare(LPCTSTR popup)
+    {
+        QMenu* menu = m_pFrame->FindPopup(popup);
+        ASSERT_NE(menu, nullptr) << popup;
+        emit menu->aboutToShow();
+    }
+    QToolBar* ToolBar() { return m_pFrame->m_wndToolBar.GetToolBarWidget(); }
+    QWidget* ToolButton(int index)
+    {
+        return ToolBar()->widgetForAction(m_pFrame->m_wndToolBar.GetButtonAction(index));
+    }
+    QWidget* DialogBarButton(UINT id) { return m_pFrame->m_wndDlgBar.GetDlgItem(id)->GetWidget(); }
+    CString MessagePane() { return m_pFrame->m_wndStatusBar.GetPaneText(0); }
+
+    TempDir m_profile;
+    CMainFrame* m_pFrame = nullptr;
+};
+} // namespace
+
+TEST_F(FrameTest, FrameCarriesRebarBandsStatusBarTitleAndIcon)
+{
+    QMainWindow* window = m_pFrame->GetMainWindow();
+    EXPECT_EQ(m_pFrame->GetWindowText(), CString("Velmor - Velmora"));
+    EXPECT_FALSE(window->windowIcon().isNull());
+
+    ASSERT_EQ(m_pFrame->m_wndReBar.GetBandCount(), 2);
+    EXPECT_EQ(m_pFrame->m_wndReBar.GetBand(0), &m_pFrame->m_wndToolBar);
+    EXPECT_EQ(m_pFrame->m_wndReBar.GetBand(1), &m_pFrame->m_wndDlgBar);
+    QToolBar* dialogBar = m_pFrame->m_wndDlgBar.GetToolBarWidget();
+    for (QToolBar* band : {ToolBar(), dialogBar})
+    {
+        EXPECT_EQ(window->toolBarArea(band), Qt::TopToolBarArea);
+        EXPECT_FALSE(window->toolBarBreak(band));
+        EXPECT_TRUE(band->isMovable()) << "bands have grippers";
+        EXPECT_TRUE(band->isVisible());
+    }
+    EXPECT_EQ(ToolBar()->y(), dialogBar->y()) << "both bands on one row";
+
+    const std::vector<UINT> buttons = {ID_FILE_NEW,   ID_FILE_OPEN,  ID_FILE_SAVE,
+                                       ID_SEPARATOR,  ID_EDIT_CUT,   ID_EDIT_COPY,
+                                       ID_EDIT_PASTE, ID_SEPARATOR,  ID_FILE_PRINT,
+                                       ID_SEPARATOR,  ID_APP_ABOUT};
+    ASSERT_EQ(m_pFrame->m_wndToolBar.GetCount(), static_cast<int>(buttons.size()));
+    for (int i = 0; i < m_pFrame->m_wndToolBar.GetCount(); ++i)
+    {
+        EXPECT_EQ(m_pFrame->m_wndToolBar.GetItemID(i), buttons[static_cast<size_t>(i)]) << i;
+    }
+    EXPECT_EQ(ToolBar()->iconSize(), QSize(16, 15));
+
+    CStatusBar& status = m_pFrame->m_wndStatusBar;
+    EXPECT_EQ(window->statusBar(), status.GetStatusBarWidget());
+    ASSERT_EQ(status.GetCount(), 4);
+    EXPECT_EQ(status.GetItemID(0), ID_SEPARATOR);
+    EXPECT_EQ(status.GetItemID(1), ID_INDICATOR_CAPS);
+    EXPECT_EQ(status.GetItemID(2), ID_INDICATOR_NUM);
+    EXPECT_EQ(status.GetItemID(3), ID_INDICATOR_SCRL);
+    EXPECT_EQ(MessagePane(), CString("Ready"));
+}
+
+TEST_F(FrameTest, ItemsAndButtonsWhoseCommandNobodyHandlesAreDisabled)
+{
+    for (LPCTSTR popup : {"&File", "&Edit", "P&roperties", "&View", "&Help"})
+    {
+        Prepare(popup);
+    }
+    m_pFrame->UpdateCommandUI();
+    struct Case
+    {
+        UINT id;
+        bool enabled;
+    };
+    const Case menuItems[] = {
+        {ID_FILE_NEW, true},     {ID_FILE_OPEN, true},       {ID_FILE_SAVE, true},
+        {ID_FILE_SAVE_AS, true}, {ID_FILE_MRU_FILE1, false}, {ID_APP_EXIT, true},
+        {ID_EDIT_UNDO, false},   {ID_EDIT_CUT, false},       {ID_EDIT_COPY, false},
+        {ID_EDIT_PASTE, false},  {ID_FACE_SHAPE, false},     {ID_VIEW_TOOLBAR, true},
+        {ID_VIEW_STATUS_BAR, true}, {ID_APP_ABOUT, true},    {ID_OPENGL_INFO, false},
+    };
+    for (const Case& c : menuItems)
+    {
+        ASSERT_NE(MenuItem(c.id), nullptr) << c.id;
+        EXPECT_EQ(MenuItem(c.id)->isEnabled(), c.enabled) << "menu item " << c.id;
+    }
+    const Case buttons[] = {
+        {ID_FILE_NEW, true},  {ID_FILE_OPEN, true},  {ID_FILE_SAVE, true},
+        {ID_EDIT_CUT, false}, {ID_EDIT_COPY, false}, {ID_EDIT_PASTE, false},
+        {ID_FILE_PRINT, false}, {ID_APP_ABOUT, true},
+    };
+    for (const Case& c : buttons)
+    {
+        QAction* action = nullptr;
+        for (int i = 0; i < m_pFrame->m_wndToolBar.GetCount(); ++i)
+        {
+            if (m_pFrame->m_wndToolBar.GetItemID(i) == c.id)
+            {
+                action = m_pFrame->m_wndToolBar.GetButtonAction(i);
+            }
+        }
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->isEnabled(), c.enabled) << "button " << c.id;
+    }
+    // The view handles the dialog bar's commands: its buttons are enabled and reach it.
+    for (UINT id : {IDC_HEAD, IDC_DISP, IDC_CENTER})
+    {
+        auto* button = qobject_cast<QAbstractButton*>(DialogBarButton(id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled()) << id;
+        button->click();
+    }
+    EXPECT_EQ(g_viewCommands, (std::vector<UINT>{IDC_HEAD, IDC_DISP, IDC_CENTER}));
+}
+
+TEST_F(FrameTest, RecentFilesReplaceTheGrayedPlaceholderAndOpenTheirFile)
+{
+    TempDir files;
+    std::string a = files.Write("a.doc", "");
+    std::string b = files.Write("b.doc", "");
+    theApp.AddToRecentFileList(a.c_str());
+    theApp.AddToRecentFileList(b.c_str());
+    Prepare("&File");
+    QMenu* file = m_pFrame->FindPopup("&File");
+    std::vector<QString> recent;
+    for (QAction* action : file->actions())
+    {
+        if (action->isVisible() && action->text().startsWith(QLatin1Char('&')) &&
+            action->text().at(1).isDigit())
+        {
+            recent.push_back(action->text());
+        }
+    }
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_TRUE(recent[0].startsWith(QStringLiteral("&1 ")) && recent[0].endsWith("b.doc"));
+    EXPECT_TRUE(recent[1].startsWith(QStringLiteral("&2 ")) && recent[1].endsWith("a.doc"));
+    EXPECT_FALSE(MenuItem(ID_FILE_MRU_FILE1)->isVisible()) << "the placeholder gives way";
+
+    m_pFrame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(m_pFrame->GetActiveDocument()->GetPathName(), CString(a));
+    EXPECT_EQ(m_pFrame->GetWindowText(), CString("a.doc - Velmora"));
+
+    // An entry whose file has gone says so and leaves the list.
+    std::remove(b.c_str());
+    m_pFrame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(CMessageBoxSeam::Take().size(), 1u);
+    ASSERT_EQ(theApp.GetRecentFileList()->GetCount(), 1);
+    EXPECT_EQ((*theApp.GetRecentFileList())[0], CString(a));
+}
+
+TEST_F(FrameTest, ViewItemsToggleTheirBarsAndCarryACheckMarkWhileItShows)
+{
+    struct Case
+    {
+        UINT id;
+        QWidget* bar;
+    };
+    const Case cases[] = {
+        {ID_VIEW_TOOLBAR, ToolBar()},
+        {ID_VIEW_STATUS_BAR, m_pFrame->m_wndStatusBar.GetStatusBarWidget()},
+    };
+    for (const Case& c : cases)
+    {
+        QAction* item = MenuItem(c.id);
+        Prepare("&View");
+        EXPECT_TRUE(item->isCheckable());
+        EXPECT_TRUE(item->isChecked());
+        EXPECT_TRUE(c.bar->isVisible());
+
+        item->trigger();
+        Prepare("&View");
+        EXPECT_FALSE(c.bar->isVisible()) << c.id;
+        EXPECT_FALSE(item->isChecked()) << c.id;
+
+        item->trigger();
+        Prepare("&View");
+        EXPECT_TRUE(c.bar->isVisible()) << c.id;
+        EXPECT_TRUE(item->isChecked()) << c.id;
+    }
+    EXPECT_TRUE(m_pFrame->m_wndDlgBar.GetToolBarWidget()->isVisible()) << "only the toolbar went";
+}
+
+TEST_F(FrameTest, PointingAtAToolbarButtonShowsItsTipAndItsPrompt)
+{
+    QWidget* first = ToolButton(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->toolTip(), QStringLiteral("New"));
+    EXPECT_EQ(MessagePane(), CString("Ready"));
+
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), first->mapToGlobal(QPointF(4, 4)));
+    QApplication::sendEvent(first, &enter);
+    EXPECT_EQ(MessagePane(), CString("Create a new document"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(first, &leave);
+    EXPECT_EQ(MessagePane(), CString("Ready"));
+
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), first->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(first, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("New"));
+    QToolTip::hideText();
+    // The tip fades out on a timer of its own.
+    for (int i = 0; i < 100 && QToolTip::isVisible(); ++i)
+    {
+        QThread::msleep(10);
+        QApplication::processEvents();
+    }
+    ASSERT_FALSE(QToolTip::isVisible());
+
+    // Without the fly-by and tooltip styles the button says nothing.
+    CToolBar& bar = m_pFrame->m_wndToolBar;
+    bar.SetBarStyle(bar.GetBarStyle() & ~(CBRS_TOOLTIPS | CBRS_FLYBY));
+    QApplication::sendEvent(first, &enter);
+    EXPECT_EQ(MessagePane(), CString("Ready"));
+    QApplication::sendEvent(first, &help);
+    EXPECT_FALSE(QToolTip::isVisible());
+    QApplication::sendEvent(first, &leave);
+}
+
+TEST_F(FrameTest, OthersWriteIntoTheMessagePane)
+{
+    m_pFrame->SetMessageText("Reading head.obj");
+    EXPECT_EQ(MessagePane(), CString("Reading head.obj"));
+    m_pFrame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(MessagePane(), CString("Ready"));
+}
+
+#ifdef VELMORA_HAVE_X11
+TEST_F(FrameTest, LockIndicatorsFollowTheKeyboard)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+    {
+        GTEST_SKIP() << "not an X11 session";
+    }
+    CStatusBar& status = m_pFrame->m_wndStatusBar;
+    XkbLockModifiers(display, XkbUseCoreKbd, LockMask, LockMask);
+    XSync(display, False);
+    status.UpdateIndicators();
+    EXPECT_EQ(status.GetPaneText(1), CString("CAP"));
+    XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
+    XSync(display, False);
+    status.UpdateIndicators();
+    EXPECT_EQ(status.GetPaneText(1), CString(""));
+}
+#endif
+
+TEST_F(FrameTest, AboutBoxShowsVersionAndFourReadOnlyFieldsAndClosesWithOkOrEscape)
+{
+    struct Case
+    {
+        const char* name;
+        int key; // 0: click OK
+        int result;
+    };
+    const Case cases[] = {{"OK", 0, IDOK}, {"Escape", Qt::Key_Escape, IDCANCEL}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CModalSeam::Queue([&](CModalRun& run) {
+            CDialog* dlg = run.Dialog();
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->GetWindowText(), CString("About Velmora"));
+            std::vector<QString> texts;
+            for (QLabel* label : dlg->GetWidget()->findChildren<QLabel*>())
+            {
+                texts.push_back(label->text());
+            }
+            EXPECT_NE(std::find(texts.begin(), texts.end(), "Velmora Version 1.0"), texts.end());
+            for (UINT id : {IDC_WHO, IDC_WHICH, IDC_VERSION, IDC_EXTENSIONS})
+            {
+                auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem(id)->GetWidget());
+                ASSERT_NE(edit, nullptr) << id;
+                EXPECT_TRUE(edit->isReadOnly()) << id;
+                EXPECT_EQ(edit->text(), QString()) << "no OpenGL context in this suite";
+            }
+            if (c.key)
+            {
+                run.PressKey(c.key);
+            }
+            else
+            {
+                run.Click(IDOK);
+            }
+        });
+        m_pFrame->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+        auto runs = CModalSeam::Take();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].m_result, c.result);
+    }
+}
+
+TEST_F(FrameTest, ClosingTheFrameDestroysItAndEndsTheLoop)
+{
+    AfxResetQuitRequest();
+    QCloseEvent close;
+    QApplication::sendEvent(m_pFrame->GetMainWindow(), &close);
+    EXPECT_FALSE(m_pFrame->IsWindow());
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_TRUE(AfxQuitRequested());
+}

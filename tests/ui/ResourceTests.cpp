@@ -1,0 +1,108 @@
+// The resources as tables: accelerator keys, the menu's shape, the pictures.
+#include "CommandIds.h"
+#include "Resource.h"
+#include "Resources.h"
+#include "VelmoraResources.h"
+
+#include <QKeySequence>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+TEST(ResourceTest, AcceleratorsBecomeTheirKeys)
+{
+    VelmoraRegisterMenus();
+    const std::vector<ACCEL>* accels = AfxFindAccelerators(IDR_MAINFRAME);
+    ASSERT_NE(accels, nullptr);
+    std::multimap<std::string, UINT> keys;
+    for (const ACCEL& a : *accels)
+    {
+        keys.emplace(AfxKeySequence(a).toString().toStdString(), a.cmd);
+    }
+    const std::multimap<std::string, UINT> expected = {
+        {"Ctrl+N", ID_FILE_NEW},         {"Ctrl+O", ID_FILE_OPEN},
+        {"Ctrl+S", ID_FILE_SAVE},        {"Ctrl+Z", ID_EDIT_UNDO},
+        {"Ctrl+X", ID_EDIT_CUT},         {"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+V", ID_EDIT_PASTE},       {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Shift+Del", ID_EDIT_CUT},      {"Ctrl+Ins", ID_EDIT_COPY},
+        {"Shift+Ins", ID_EDIT_PASTE},    {"F6", ID_NEXT_PANE},
+        {"Shift+F6", ID_PREV_PANE},
+    };
+    EXPECT_EQ(keys, expected);
+}
+
+TEST(ResourceTest, MenuHasFourPopupsAndPropertiesHoldsFaceShape)
+{
+    VelmoraRegisterMenus();
+    const std::vector<CMenuTemplateItem>* menu = AfxFindMenu(IDR_MAINFRAME);
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> path;
+    std::vector<std::string> topLevel;
+    std::string faceShapeParent;
+    for (const CMenuTemplateItem& item : *menu)
+    {
+        if (item.m_nFlags & MF_END)
+        {
+            ASSERT_FALSE(path.empty()) << "an end without a pop-up";
+            path.pop_back();
+        }
+        else if (item.m_nFlags & MF_POPUP)
+        {
+            if (path.empty())
+            {
+                topLevel.push_back(item.m_lpszText);
+            }
+            path.push_back(item.m_lpszText);
+        }
+        else if (item.m_nID == ID_FACE_SHAPE)
+        {
+            faceShapeParent = path.empty() ? "" : path[0] + "/" + path.back();
+        }
+    }
+    EXPECT_TRUE(path.empty()) << "every pop-up is closed";
+    EXPECT_EQ(topLevel, (std::vector<std::string>{"&File", "&Edit", "&View", "&Help"}));
+    EXPECT_EQ(faceShapeParent, "&Edit/P&roperties");
+}
+
+TEST(ResourceTest, IconsHaveBothSizesWithTransparentCornersAndTheClusterPictures)
+{
+    VelmoraRegisterImages();
+    for (UINT id : {128u, 129u, 131u, 132u, 133u, 134u})
+    {
+        const std::vector<CPixelImage>* images = AfxGetIconImages(id);
+        ASSERT_NE(images, nullptr) << id;
+        ASSERT_EQ(images->size(), 2u) << id;
+        EXPECT_EQ((*images)[0].m_cx, 32);
+        EXPECT_EQ((*images)[1].m_cx, 16);
+        for (const CPixelImage& image : *images)
+        {
+            EXPECT_EQ(image.GetPixel(0, image.m_cy - 1), kTransparentIndex) << id;
+            EXPECT_EQ(image.GetPixel(image.m_cx - 1, 0), kTransparentIndex) << id;
+        }
+    }
+    // 132 is the plain red square; 131 the same square with yellow around it.
+    for (int i = 0; i < 2; ++i)
+    {
+        const CPixelImage& plain = (*AfxGetIconImages(IDI_CLUSTER))[static_cast<size_t>(i)];
+        const CPixelImage& halo = (*AfxGetIconImages(IDI_CLUSTER_CURRENT))[static_cast<size_t>(i)];
+        int yellow = 0;
+        for (int y = 0; y < plain.m_cy; ++y)
+        {
+            for (int x = 0; x < plain.m_cx; ++x)
+            {
+                BYTE p = plain.GetPixel(x, y);
+                BYTE h = halo.GetPixel(x, y);
+                EXPECT_TRUE(p == kRed || p == kTransparentIndex);
+                if (p == kRed)
+                {
+                    EXPECT_EQ(h, kRed) << "the same square";
+                }
+                yellow += h == kYellow;
+            }
+        }
+        EXPECT_EQ(plain.GetPixel(plain.m_cx / 2, plain.m_cy / 2), kRed);
+        EXPECT_GT(yellow, plain.m_cx * plain.m_cy / 8) << "a halo";
+    }
+    EXPECT_TRUE(AfxHasBitmap(IDR_MAINFRAME));
+}
