@@ -3,6 +3,7 @@
 #include "Dc.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
+#include "WinApp.h"
 #include "Wnd.h"
 
 #include <QApplication>
@@ -33,6 +34,10 @@ QWidget* DialogParent(CWnd* parentWnd)
     if (parentWnd && parentWnd->GetWidget())
     {
         return parentWnd->GetWidget()->window();
+    }
+    if (CWnd* mainWnd = AfxGetMainWnd(); mainWnd && mainWnd->GetWidget())
+    {
+        return mainWnd->GetWidget()->window();
     }
     return QApplication::activeWindow();
 }

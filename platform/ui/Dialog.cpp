@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "ModalSeam.h"
+#include "WinApp.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -222,6 +223,10 @@ int CDialog::DoModal()
     if (m_pParentWnd && m_pParentWnd->GetWidget())
     {
         owner = m_pParentWnd->GetWidget()->window();
+    }
+    else if (CWnd* mainWnd = AfxGetMainWnd(); mainWnd && mainWnd->GetWidget())
+    {
+        owner = mainWnd->GetWidget()->window(); // the framework's owner for a parentless dialog
     }
     else
     {

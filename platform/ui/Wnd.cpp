@@ -67,6 +67,9 @@ protected:
         p.drawImage(0, 0, m_hDC->m_layer);
     }
 
+public:
+    QImage m_presented; // the pixels last asked to be shown (shares the layer's until it changes)
+
 private:
     HDC m_hDC;
 };
@@ -585,16 +588,31 @@ void CWnd::PresentDeviceLayer()
     {
         return;
     }
-    auto* layer = m_pWidget->findChild<QWidget*>(QStringLiteral("velmora.devicelayer"),
-                                                  Qt::FindDirectChildrenOnly);
-    if (!layer)
+    auto* layer = static_cast<CDeviceLayerWidget*>(m_pWidget->findChild<QWidget*>(
+        QStringLiteral("velmora.devicelayer"), Qt::FindDirectChildrenOnly));
+    bool fresh = !layer;
+    if (fresh)
     {
         layer = new CDeviceLayerWidget(m_pWidget, m_pOwnDC.get());
     }
-    layer->setGeometry(0, 0, m_pWidget->width(), m_pWidget->height());
-    layer->raise();
+    QRect area(0, 0, m_pWidget->width(), m_pWidget->height());
+    if (layer->geometry() != area)
+    {
+        layer->setGeometry(area);
+    }
+    if (fresh || m_pWidget->children().last() != layer)
+    {
+        layer->raise();
+    }
     layer->show();
-    layer->update();
+    // The layer is transparent, so repainting it repaints the window beneath: a window
+    // that draws through GetDC in its own paint handler would otherwise be painted again
+    // and again. Unchanged pixels need no repaint.
+    if (fresh || layer->m_presented != m_pOwnDC->m_layer)
+    {
+        layer->m_presented = m_pOwnDC->m_layer;
+        layer->update();
+    }
 }
 
 void CWnd::BeginPaintBracket() { ++m_nPaintDepth; }

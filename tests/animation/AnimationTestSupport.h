@@ -1,0 +1,116 @@
+// Shared by the blend-shape, cluster and slider suites: the model reset, tiny OBJ
+// fixtures, event pumping and the form's controls built from template 101.
+#pragma once
+
+#include "BlendShape.h"
+#include "CMesh.h"
+#include "CObjReader.h"
+#include "Cluster.h"
+#include "ClusterListCtrl.h"
+#include "Controls.h"
+#include "Dialog.h"
+#include "DialogTemplate.h"
+#include "Resource.h"
+#include "VelmoraApp.h"
+#include "VelmoraResources.h"
+#include "VelmoraView.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+// Empties the model that the suites fill through theApp: head, blend shapes, slots,
+// clusters and the current cluster.
+inline void ResetModel()
+{
+    theApp.ReleaseHeadMesh();
+    for (int i = 0; i < theApp.m_blendShapes.GetSize(); ++i)
+    {
+        auto* shape = static_cast<BlendShape*>(theApp.m_blendShapes[i]);
+        delete[] shape->m_vertexDeltas;
+        delete[] shape->m_normalDeltas;
+        delete shape->m_pTargetMesh;
+        delete shape;
+    }
+    theApp.m_blendShapes.SetSize(0, -1);
+    for (int i = 0; i < theApp.m_clusters.GetSize(); ++i)
+    {
+        delete static_cast<Cluster*>(theApp.m_clusters[i]);
+    }
+    theApp.m_clusters.SetSize(0, -1);
+    for (int k = 0; k < kBlendSlots; ++k)
+    {
+        theApp.m_blendWeights[k] = 0.0f;
+        theApp.m_blendVertexDeltas[k] = nullptr;
+        theApp.m_blendNormalDeltas[k] = nullptr;
+        theApp.m_blendVertexCounts[k] = 0;
+    }
+    theApp.m_pCurrentCluster = nullptr;
+    CClusterListCtrl::s_pLastCluster = nullptr;
+}
+
+// A quad of two triangles, 4 vertices and 2 normals, 2 units high; the head.
+inline const char* kHeadObj = "v 0 0 0\nv 1 0 0\nv 1 2 0\nv 0 2 0\n"
+                              "vn 0 0 1\nvn 0 0 1\n"
+                              "f 1//1 2//1 3//2\nf 1//1 3//2 4//2\n";
+// The same quad with vertex 3 lifted out of the plane and normal 2 turned.
+inline const char* kSmileObj = "v 0 0 0\nv 1 0 0\nv 1 2 1\nv 0 2 0\n"
+                               "vn 0 0 1\nvn 0 1 0\n"
+                               "f 1//1 2//1 3//2\nf 1//1 3//2 4//2\n";
+
+// The head as the head view holds it: read, then centred on its box.
+inline void LoadHead(const std::string& path)
+{
+    CObjReader reader;
+    reader.Load(path.c_str());
+    theApp.m_pHeadMesh = reader.Detach();
+    ASSERT_NE(theApp.m_pHeadMesh, nullptr);
+    theApp.m_pHeadMesh->Center();
+}
+
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done())
+    {
+        if (timer.elapsed() > timeoutMs)
+        {
+            return done();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+inline void PumpFor(int ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+// The form as far as the sliders and lists need it: template 101's controls in the
+// view's window, attached by the view's data exchange, and the head window beside them.
+inline void BuildForm(CVelmoraView& view, bool withHeadWindow)
+{
+    VelmoraRegisterDialogTemplates();
+    const CDialogTemplate* form = AfxFindDialogTemplate(IDD_VELMORA_FORM);
+    ASSERT_NE(form, nullptr);
+    CSize size = AfxGetDialogTemplateSize(*form);
+    ASSERT_TRUE(view.Create(nullptr, "form", WS_VISIBLE, CRect(20, 20, 20 + size.cx, 20 + size.cy),
+                            nullptr, 0));
+    AfxCreateDialogControls(*form, view.GetWidget());
+    CDataExchange exchange(&view, FALSE);
+    view.DoDataExchange(&exchange);
+    ASSERT_FALSE(exchange.m_bFailed);
+    if (withHeadWindow)
+    {
+        ASSERT_TRUE(view.m_selWnd.Create(nullptr, "Sel window", WS_CHILD | WS_VISIBLE,
+                                         CRect(10, 15, size.cx - 155, size.cy - 15), &view,
+                                         IDC_SEL_WINDOW));
+    }
+}
