@@ -1,0 +1,171 @@
+// Without the modal seam DoModal runs the real Qt dialogs: a modal loop that Escape and
+// Enter end, a file dialog set up from the caller's filter, extension and flags, and a
+// colour picker opened on the initial colour. A timer plays the user, and a deadline
+// closes whatever is left open so that no run can hang.
+#include "CommonDialogs.h"
+#include "Controls.h"
+#include "Dialog.h"
+#include "DialogTemplate.h"
+#include "ModalSeam.h"
+#include "TestFiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+constexpr UINT kRealDialog = 9101;
+
+// Calls act on the first modal widget that shows up; rejects it after the deadline.
+void WhenModal(std::function<void(QWidget*)> act, bool* acted)
+{
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout,
+                     [poll, tries, act, acted]()
+                     {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (modal && modal->isVisible())
+                         {
+                             poll->stop();
+                             poll->deleteLater();
+                             *acted = true;
+                             act(modal);
+                             return;
+                         }
+                         if (++*tries > 500)
+                         {
+                             poll->stop();
+                             poll->deleteLater();
+                             for (QWidget* w : QApplication::topLevelWidgets())
+                             {
+                                 if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                                 {
+                                     d->reject();
+                                 }
+                             }
+                         }
+                     });
+    poll->start(10);
+}
+
+class RealDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(CModalSeam::IsActive());
+        CDialogTemplate t;
+        t.m_caption = "Real";
+        t.m_fontName = "MS Sans Serif";
+        t.m_cx = 150;
+        t.m_cy = 60;
+        t.m_style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+        t.m_items = {
+            {CControlClass::Edit, 1010, "", 7, 7, 80, 14, kChild | WS_BORDER | ES_AUTOHSCROLL},
+            {CControlClass::Button, IDOK, "OK", 95, 7, 50, 14, kChild | BS_DEFPUSHBUTTON},
+            {CControlClass::Button, IDCANCEL, "Cancel", 95, 24, 50, 14, kChild},
+        };
+        AfxRegisterDialogTemplate(kRealDialog, t);
+    }
+};
+
+class CNameDlg : public CDialog
+{
+public:
+    CNameDlg() : CDialog(kRealDialog) {}
+    CString m_name;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, 1010, m_name); }
+};
+
+TEST_F(RealDialogTest, ModalLoopEndsWithEscapeOrEnter)
+{
+    struct Case
+    {
+        Qt::Key key;
+        int result;
+        const char* name;
+    };
+    for (Case c : {Case{Qt::Key_Escape, IDCANCEL, ""}, Case{Qt::Key_Return, IDOK, "typed"}})
+    {
+        CNameDlg dlg;
+        bool acted = false;
+        WhenModal(
+            [&](QWidget* modal)
+            {
+                EXPECT_EQ(modal, dlg.GetWidget());
+                auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(1010)->GetWidget());
+                edit->setText("typed");
+                QTest::keyClick(edit, c.key);
+            },
+            &acted);
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(dlg.m_name.str(), c.name);
+    }
+}
+
+TEST_F(RealDialogTest, FileDialogTakesTheCallersFilterExtensionAndFlags)
+{
+    TempDir dir;
+    CFileDialog file(TRUE, "obj", nullptr, OFN_EXPLORER | OFN_ENABLESIZING,
+                     "Wavefront polygonal object files (*.obj)|*.obj|All Files (*.*)|*.*||");
+    file.m_ofn.lpstrInitialDir = dir.path().c_str();
+    bool acted = false;
+    WhenModal(
+        [&](QWidget* modal)
+        {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+            EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+            EXPECT_EQ(dialog->nameFilters(),
+                      (QStringList{"Wavefront polygonal object files (*.obj)", "All Files (*)"}));
+            EXPECT_EQ(dialog->selectedNameFilter(), "Wavefront polygonal object files (*.obj)");
+            EXPECT_EQ(dialog->defaultSuffix(), "obj");
+            auto* readOnly = dialog->findChild<QCheckBox*>();
+            ASSERT_NE(readOnly, nullptr) << "no OFN_HIDEREADONLY: the read-only box shows";
+            readOnly->setChecked(true);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText("smile");
+            static_cast<QDialog*>(dialog)->accept();
+        },
+        &acted);
+    EXPECT_EQ(file.DoModal(), IDOK);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(file.GetPathName().str(), dir.path() + "/smile.obj");
+    EXPECT_TRUE(file.GetReadOnlyPref());
+}
+
+TEST_F(RealDialogTest, ColourPickerOpensOnTheInitialColour)
+{
+    CColorDialog color(0x00FF0000);
+    bool acted = false;
+    WhenModal(
+        [&](QWidget* modal)
+        {
+            auto* dialog = qobject_cast<QColorDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->currentColor(), QColor(0, 0, 255));
+            dialog->setCurrentColor(QColor(0, 128, 0));
+            dialog->accept();
+        },
+        &acted);
+    EXPECT_EQ(color.DoModal(), IDOK);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(color.GetColor(), RGB(0, 128, 0));
+}
+} // namespace
