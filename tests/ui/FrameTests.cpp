@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QThread>
 #include <QToolTip>
@@ -315,6 +316,29 @@ TEST_F(FrameTest, PointingAtAToolbarButtonShowsItsTipAndItsPrompt)
     QApplication::sendEvent(first, &help);
     EXPECT_FALSE(QToolTip::isVisible());
     QApplication::sendEvent(first, &leave);
+}
+
+TEST_F(FrameTest, HighlightingAMenuItemShowsItsPrompt)
+{
+    QAction* item = MenuItem(ID_VIEW_STATUS_BAR);
+    item->showStatusText(m_pFrame->GetMainWindow());
+    EXPECT_EQ(MessagePane(), CString("Show or hide the status bar"));
+    QStatusTipEvent none{QString()};
+    QApplication::sendEvent(m_pFrame->GetMainWindow(), &none);
+    EXPECT_EQ(MessagePane(), CString("Ready"));
+}
+
+TEST_F(FrameTest, TheFrameFitsItsClientToAGivenSize)
+{
+    m_pFrame->ResizeClientTo(900, 500);
+    QApplication::processEvents();
+    QWidget* client = m_pFrame->GetMainWindow()->centralWidget();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->size(), QSize(900, 500));
+    m_pFrame->ResizeClientTo(1200, 700, TRUE);
+    EXPECT_EQ(client->size(), QSize(900, 500)) << "shrink-only never grows";
+    m_pFrame->ResizeClientTo(760, 400, TRUE);
+    EXPECT_EQ(client->size(), QSize(760, 400));
 }
 
 TEST_F(FrameTest, OthersWriteIntoTheMessagePane)
