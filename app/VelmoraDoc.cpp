@@ -18,4 +18,7 @@ void CVelmoraDoc::Serialize(CArchive& ar)
     }
 }
 
-BOOL CVelmoraDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+BOOL CVelmoraDoc::OnNewDocument()
+{
+    return CDocument::OnNewDocument();
+}

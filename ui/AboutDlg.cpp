@@ -34,7 +34,8 @@ BOOL CAboutDlg::OnInitDialog()
     // The head window owns the program's one context; without it, whatever context is
     // current answers, and with none the fields stay empty.
     CWnd* mainWnd = AfxGetMainWnd();
-    auto* headWnd = dynamic_cast<COpenGLWnd*>(mainWnd ? mainWnd->GetDlgItem(IDC_SEL_WINDOW) : nullptr);
+    auto* headWnd =
+        dynamic_cast<COpenGLWnd*>(mainWnd ? mainWnd->GetDlgItem(IDC_SEL_WINDOW) : nullptr);
     if (headWnd && headWnd->m_hRC)
     {
         wglMakeCurrent(headWnd->m_hDC, headWnd->m_hRC);

@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Resources.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -104,7 +105,10 @@ void CControlBar::OnDestroy()
     CWnd::OnDestroy();
 }
 
-void CControlBar::SetBarStyle(DWORD style) { m_dwBarStyle = style & kBarStyleMask; }
+void CControlBar::SetBarStyle(DWORD style)
+{
+    m_dwBarStyle = style & kBarStyleMask;
+}
 
 BOOL CControlBar::AttachToFrame(CWnd* parent)
 {
@@ -135,7 +139,10 @@ QWidget* CToolBar::CreateWidget(QWidget* parent)
     return bar;
 }
 
-QToolBar* CToolBar::GetToolBarWidget() const { return qobject_cast<QToolBar*>(m_pWidget); }
+QToolBar* CToolBar::GetToolBarWidget() const
+{
+    return qobject_cast<QToolBar*>(m_pWidget);
+}
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD /*ctrlStyle*/, DWORD style, CRect borders, UINT id)
 {
@@ -173,21 +180,23 @@ BOOL CToolBar::LoadToolBar(UINT id)
             m_buttons.push_back(Button{ID_SEPARATOR, nullptr});
             continue;
         }
-        QImage picture = strip.copy(image * resource->m_cxButton, 0, resource->m_cxButton,
-                                    resource->m_cyButton);
+        QImage picture =
+            strip.copy(image * resource->m_cxButton, 0, resource->m_cxButton, resource->m_cyButton);
         ++image;
         QString prompt;
         QString tip;
         SplitPrompt(command, prompt, tip);
         QAction* action = bar->addAction(QIcon(QPixmap::fromImage(picture)), tip);
         action->setProperty(kCommandProperty, command);
-        QObject::connect(action, &QAction::triggered, bar, [this, command]() {
-            CWnd* target = m_pFrame ? static_cast<CWnd*>(m_pFrame) : GetParent();
-            if (target)
-            {
-                target->SendMessage(WM_COMMAND, command);
-            }
-        });
+        QObject::connect(action, &QAction::triggered, bar,
+                         [this, command]()
+                         {
+                             CWnd* target = m_pFrame ? static_cast<CWnd*>(m_pFrame) : GetParent();
+                             if (target)
+                             {
+                                 target->SendMessage(WM_COMMAND, command);
+                             }
+                         });
         if (QWidget* button = bar->widgetForAction(action))
         {
             button->setProperty("velmora.id", command);
@@ -270,7 +279,10 @@ QWidget* CDialogBar::CreateWidget(QWidget* parent)
     return bar;
 }
 
-QToolBar* CDialogBar::GetToolBarWidget() const { return qobject_cast<QToolBar*>(m_pWidget); }
+QToolBar* CDialogBar::GetToolBarWidget() const
+{
+    return qobject_cast<QToolBar*>(m_pWidget);
+}
 
 BOOL CDialogBar::Create(CWnd* parent, UINT idTemplate, UINT style, UINT id)
 {
@@ -384,7 +396,10 @@ QWidget* CStatusBar::CreateWidget(QWidget* parent)
     return bar;
 }
 
-QStatusBar* CStatusBar::GetStatusBarWidget() const { return qobject_cast<QStatusBar*>(m_pWidget); }
+QStatusBar* CStatusBar::GetStatusBarWidget() const
+{
+    return qobject_cast<QStatusBar*>(m_pWidget);
+}
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
 {

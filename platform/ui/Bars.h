@@ -139,8 +139,7 @@ public:
     CStatusBar();
     ~CStatusBar() override;
 
-    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
-                UINT id = 59393);
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = 59393);
     // ids[0] == ID_SEPARATOR is the message pane; an indicator shows its string (for
     // ID_INDICATOR_CAPS "CAP") while its lock key is on.
     BOOL SetIndicators(const UINT* ids, int count);

@@ -80,7 +80,10 @@ CSingleDocTemplate::CSingleDocTemplate(UINT idResource, const CRuntimeClass* doc
 {
 }
 
-CSingleDocTemplate::~CSingleDocTemplate() { CloseAllDocuments(TRUE); }
+CSingleDocTemplate::~CSingleDocTemplate()
+{
+    CloseAllDocuments(TRUE);
+}
 
 void CSingleDocTemplate::SetDefaultTitle(CDocument* doc)
 {

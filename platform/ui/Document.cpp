@@ -208,10 +208,9 @@ BOOL CDocument::DoSave(LPCTSTR path, BOOL replace)
         newName = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
         // Saving writes the file anew: the dialog asks before it replaces one.
         CWinApp* app = AfxGetApp();
-        if (!app || !app->DoPromptFileName(newName, 0,
-                                           OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
-                                               OFN_OVERWRITEPROMPT,
-                                           FALSE, m_pDocTemplate))
+        if (!app || !app->DoPromptFileName(
+                        newName, 0, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT,
+                        FALSE, m_pDocTemplate))
         {
             return FALSE;
         }
@@ -242,9 +241,15 @@ BOOL CDocument::DoFileSave()
     return DoSave(m_strPathName);
 }
 
-void CDocument::OnFileSave() { DoFileSave(); }
+void CDocument::OnFileSave()
+{
+    DoFileSave();
+}
 
-void CDocument::OnFileSaveAs() { DoSave(nullptr); }
+void CDocument::OnFileSaveAs()
+{
+    DoSave(nullptr);
+}
 
 BOOL CDocument::OnCmdMsg(UINT id, int code)
 {

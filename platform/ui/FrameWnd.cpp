@@ -77,9 +77,15 @@ QWidget* CFrameWnd::CreateWidget(QWidget* parent)
     return window;
 }
 
-QMainWindow* CFrameWnd::GetMainWindow() const { return static_cast<QMainWindow*>(m_pWidget); }
+QMainWindow* CFrameWnd::GetMainWindow() const
+{
+    return static_cast<QMainWindow*>(m_pWidget);
+}
 
-BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& /*cs*/) { return TRUE; }
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& /*cs*/)
+{
+    return TRUE;
+}
 
 BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateContext* context)
 {
@@ -108,12 +114,14 @@ BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateCon
     BuildAccelerators(idResource);
     m_pIdleTimer = new QTimer(window);
     m_pIdleTimer->setInterval(kIdleInterval);
-    QObject::connect(m_pIdleTimer, &QTimer::timeout, window, [this]() {
-        for (CControlBar* bar : m_bars)
-        {
-            bar->UpdateCommandUI();
-        }
-    });
+    QObject::connect(m_pIdleTimer, &QTimer::timeout, window,
+                     [this]()
+                     {
+                         for (CControlBar* bar : m_bars)
+                         {
+                             bar->UpdateCommandUI();
+                         }
+                     });
     m_pIdleTimer->start();
     UpdateCommandUI();
     return TRUE;
@@ -237,7 +245,10 @@ void CFrameWnd::ResizeClientTo(int cx, int cy, BOOL shrinkOnly)
     RecalcLayout();
 }
 
-void CFrameWnd::SetActiveView(CView* view, BOOL /*notify*/) { m_pActiveView = view; }
+void CFrameWnd::SetActiveView(CView* view, BOOL /*notify*/)
+{
+    m_pActiveView = view;
+}
 
 CDocument* CFrameWnd::GetActiveDocument()
 {
@@ -349,9 +360,15 @@ void CFrameWnd::SetMessageText(LPCTSTR text)
     }
 }
 
-void CFrameWnd::SetMessageText(UINT stringId) { SetMessageText(PromptOf(stringId)); }
+void CFrameWnd::SetMessageText(UINT stringId)
+{
+    SetMessageText(PromptOf(stringId));
+}
 
-CWnd* CFrameWnd::GetMessageBar() const { return GetControlBar(AFX_IDW_STATUS_BAR); }
+CWnd* CFrameWnd::GetMessageBar() const
+{
+    return GetControlBar(AFX_IDW_STATUS_BAR);
+}
 
 // ---------------------------------------------------------------- commands
 
@@ -562,15 +579,17 @@ void CFrameWnd::BuildAccelerators(UINT idResource)
         action->setShortcut(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         action->setProperty(kCommandProperty, id);
-        QObject::connect(action, &QAction::triggered, window, [this, id]() {
-            BOOL enabled = FALSE;
-            int check = -1;
-            GetCommandState(id, enabled, check);
-            if (enabled)
-            {
-                SendMessage(WM_COMMAND, id);
-            }
-        });
+        QObject::connect(action, &QAction::triggered, window,
+                         [this, id]()
+                         {
+                             BOOL enabled = FALSE;
+                             int check = -1;
+                             GetCommandState(id, enabled, check);
+                             if (enabled)
+                             {
+                                 SendMessage(WM_COMMAND, id);
+                             }
+                         });
         window->addAction(action);
         m_accelActions.emplace_back(id, action);
     }

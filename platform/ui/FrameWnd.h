@@ -14,8 +14,8 @@
 #pragma once
 
 #include "CString.h"
-#include "Wnd.h"
 #include "RuntimeClass.h"
+#include "Wnd.h"
 
 #include <map>
 #include <memory>

@@ -20,8 +20,8 @@ BOOL AfxIsLockKeyOn(UINT indicatorId)
     {
         return FALSE;
     }
-    const char* name = indicatorId == ID_INDICATOR_CAPS  ? "Caps Lock"
-                       : indicatorId == ID_INDICATOR_NUM ? "Num Lock"
+    const char* name = indicatorId == ID_INDICATOR_CAPS   ? "Caps Lock"
+                       : indicatorId == ID_INDICATOR_NUM  ? "Num Lock"
                        : indicatorId == ID_INDICATOR_SCRL ? "Scroll Lock"
                                                           : nullptr;
     if (!name)

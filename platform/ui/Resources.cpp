@@ -121,9 +121,15 @@ const QIcon& AfxIconFromHandle(HICON icon)
     return icon->m_icon;
 }
 
-void AfxRegisterBitmap(UINT id, const CPixelImage& image) { Get().bitmaps[id] = image; }
+void AfxRegisterBitmap(UINT id, const CPixelImage& image)
+{
+    Get().bitmaps[id] = image;
+}
 
-BOOL AfxHasBitmap(UINT id) { return Get().bitmaps.count(id) != 0; }
+BOOL AfxHasBitmap(UINT id)
+{
+    return Get().bitmaps.count(id) != 0;
+}
 
 QImage AfxLoadBitmapImage(UINT id)
 {
@@ -153,7 +159,10 @@ const std::vector<ACCEL>* AfxFindAccelerators(UINT id)
     return it == Get().accelerators.end() ? nullptr : &it->second;
 }
 
-void AfxRegisterToolBar(UINT id, const CToolBarTemplate& toolBar) { Get().toolBars[id] = toolBar; }
+void AfxRegisterToolBar(UINT id, const CToolBarTemplate& toolBar)
+{
+    Get().toolBars[id] = toolBar;
+}
 
 const CToolBarTemplate* AfxFindToolBar(UINT id)
 {

@@ -44,7 +44,10 @@ enum : BYTE
 struct CPixelImage
 {
     CPixelImage() = default;
-    CPixelImage(int cx, int cy) : m_cx(cx), m_cy(cy), m_pixels(static_cast<size_t>(cx * cy), kTransparentIndex) {}
+    CPixelImage(int cx, int cy)
+        : m_cx(cx), m_cy(cy), m_pixels(static_cast<size_t>(cx * cy), kTransparentIndex)
+    {
+    }
     BYTE GetPixel(int x, int y) const;
     void SetPixel(int x, int y, BYTE index); // outside the picture: ignored
 

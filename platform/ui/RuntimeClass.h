@@ -71,7 +71,10 @@ public:                                                                         
     static void* CreateObject();
 
 #define IMPLEMENT_DYNCREATE_IMPL(cls, basePtr)                                                     \
-    void* cls::CreateObject() { return static_cast<AfxRuntimeRoot<cls>*>(new cls); }               \
+    void* cls::CreateObject()                                                                      \
+    {                                                                                              \
+        return static_cast<AfxRuntimeRoot<cls>*>(new cls);                                         \
+    }                                                                                              \
     const CRuntimeClass cls::class##cls(#cls, basePtr, &cls::CreateObject,                         \
                                         typeid(AfxRuntimeRoot<cls>));
 

@@ -30,11 +30,20 @@ CFrameWnd* CView::GetParentFrame() const
     return nullptr;
 }
 
-BOOL CView::PreCreateWindow(CREATESTRUCT& /*cs*/) { return TRUE; }
+BOOL CView::PreCreateWindow(CREATESTRUCT& /*cs*/)
+{
+    return TRUE;
+}
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void CView::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0, nullptr);
+}
 
-void CView::OnUpdate(CView* /*sender*/, LPARAM /*hint*/, void* /*hintObject*/) { Invalidate(TRUE); }
+void CView::OnUpdate(CView* /*sender*/, LPARAM /*hint*/, void* /*hintObject*/)
+{
+    Invalidate(TRUE);
+}
 
 BOOL CView::OnCmdMsg(UINT id, int code)
 {

@@ -40,13 +40,25 @@ CWinApp::~CWinApp()
     }
 }
 
-CWinApp* AfxGetApp() { return g_pApp; }
+CWinApp* AfxGetApp()
+{
+    return g_pApp;
+}
 
-CWnd* AfxGetMainWnd() { return g_pApp ? g_pApp->m_pMainWnd : nullptr; }
+CWnd* AfxGetMainWnd()
+{
+    return g_pApp ? g_pApp->m_pMainWnd : nullptr;
+}
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
 
-int CWinApp::ExitInstance() { return m_nExitCode; }
+int CWinApp::ExitInstance()
+{
+    return m_nExitCode;
+}
 
 int CWinApp::Run()
 {
@@ -268,7 +280,10 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, UINT /*titleId*/, DWORD flags,
     return TRUE;
 }
 
-HICON CWinApp::LoadIcon(UINT id) const { return AfxLoadIcon(id); }
+HICON CWinApp::LoadIcon(UINT id) const
+{
+    return AfxLoadIcon(id);
+}
 
 void CWinApp::CloseAllDocumentsAndTemplates()
 {
@@ -303,8 +318,10 @@ int AfxWinMain(CWinApp& application, int argc, char** argv)
     // Only closing the main frame ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-    app->m_pszExeName =
-        CString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUtf8().toStdString());
+    app->m_pszExeName = CString(QFileInfo(QCoreApplication::applicationFilePath())
+                                    .completeBaseName()
+                                    .toUtf8()
+                                    .toStdString());
     AfxResetQuitRequest();
 
     int result = 0;
@@ -326,6 +343,9 @@ int AfxWinMain(CWinApp& application, int argc, char** argv)
     return result;
 }
 
-BOOL AfxSocketInit(void* /*data*/) { return TRUE; }
+BOOL AfxSocketInit(void* /*data*/)
+{
+    return TRUE;
+}
 
 void AfxEnableControlContainer() {}

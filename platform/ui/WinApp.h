@@ -62,8 +62,8 @@ public:
     virtual CDocument* OpenDocumentFile(LPCTSTR path);
     // Asks for a file name with the file dialog (open, or save, which asks before
     // replacing a file); flags are CFileDialog's. FALSE when the user cancels.
-    virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags,
-                                  BOOL openFileDialog, CDocTemplate* docTemplate);
+    virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+                                  CDocTemplate* docTemplate);
     HICON LoadIcon(UINT id) const;
     BOOL Enable3dControls() { return TRUE; }
 

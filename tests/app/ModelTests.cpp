@@ -181,9 +181,12 @@ TEST(DocStringTest, TemplateOneTwentyEightNamesTitleAndNewDocument)
         const char* text;
     };
     const Field fields[] = {
-        {CDocTemplate::windowTitle, "Velmora"},     {CDocTemplate::docName, ""},
-        {CDocTemplate::fileNewName, "Velmor"},      {CDocTemplate::filterName, ""},
-        {CDocTemplate::filterExt, ""},              {CDocTemplate::regFileTypeId, "Velmora.Document"},
+        {CDocTemplate::windowTitle, "Velmora"},
+        {CDocTemplate::docName, ""},
+        {CDocTemplate::fileNewName, "Velmor"},
+        {CDocTemplate::filterName, ""},
+        {CDocTemplate::filterExt, ""},
+        {CDocTemplate::regFileTypeId, "Velmora.Document"},
         {CDocTemplate::regFileTypeName, "Velmor Document"},
     };
     for (const Field& f : fields)

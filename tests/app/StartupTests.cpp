@@ -222,11 +222,13 @@ TEST_F(StartupTest, FileNewAndFileOpenKeepTheModelAndRunTheInitialUpdateAgain)
     ExpectModelKept(head);
 
     std::string other = m_files.Write("notes.txt", "not a document at all");
-    CModalSeam::Queue([&](CModalRun& run) {
-        ASSERT_NE(run.FileDialog(), nullptr);
-        EXPECT_TRUE(run.FileDialog()->IsOpenDialog());
-        run.ChoosePath(other.c_str());
-    });
+    CModalSeam::Queue(
+        [&](CModalRun& run)
+        {
+            ASSERT_NE(run.FileDialog(), nullptr);
+            EXPECT_TRUE(run.FileDialog()->IsOpenDialog());
+            run.ChoosePath(other.c_str());
+        });
     Command(ID_FILE_OPEN);
     EXPECT_EQ(CModalSeam::Pending(), 0);
     EXPECT_EQ(g_initialUpdates, 3);
@@ -257,9 +259,8 @@ TEST_F(StartupTest, OpeningAFileThatCannotBeOpenedSaysSoAndKeepsTheDocument)
 
 TEST_F(StartupTest, ACommandLineFileThatCannotBeOpenedStartsWithANewDocument)
 {
-    theApp.AddDocTemplate(new CSingleDocTemplate(128, RUNTIME_CLASS(CVelmoraDoc),
-                                                 RUNTIME_CLASS(CMainFrame),
-                                                 RUNTIME_CLASS(CVelmoraView)));
+    theApp.AddDocTemplate(new CSingleDocTemplate(
+        128, RUNTIME_CLASS(CVelmoraDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CVelmoraView)));
     CCommandLineInfo info;
     AfxParseCommandLine(info, {CString(m_files.File("nope.doc"))});
     ASSERT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
@@ -270,9 +271,8 @@ TEST_F(StartupTest, ACommandLineFileThatCannotBeOpenedStartsWithANewDocument)
 
     // A readable file on the command line becomes the document.
     theApp.CloseAllDocumentsAndTemplates();
-    theApp.AddDocTemplate(new CSingleDocTemplate(128, RUNTIME_CLASS(CVelmoraDoc),
-                                                 RUNTIME_CLASS(CMainFrame),
-                                                 RUNTIME_CLASS(CVelmoraView)));
+    theApp.AddDocTemplate(new CSingleDocTemplate(
+        128, RUNTIME_CLASS(CVelmoraDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CVelmoraView)));
     std::string file = m_files.Write("scene.doc", "x");
     CCommandLineInfo open;
     AfxParseCommandLine(open, {CString(file)});
@@ -296,11 +296,13 @@ TEST_F(StartupTest, SaveOfANewDocumentAsksForANameAndWritesAnEmptyFile)
 {
     ASSERT_TRUE(theApp.InitInstance());
     std::string file = m_files.File("fresh.doc");
-    CModalSeam::Queue([&](CModalRun& run) {
-        ASSERT_NE(run.FileDialog(), nullptr);
-        EXPECT_FALSE(run.FileDialog()->IsOpenDialog());
-        run.ChoosePath(file.c_str());
-    });
+    CModalSeam::Queue(
+        [&](CModalRun& run)
+        {
+            ASSERT_NE(run.FileDialog(), nullptr);
+            EXPECT_FALSE(run.FileDialog()->IsOpenDialog());
+            run.ChoosePath(file.c_str());
+        });
     Command(ID_FILE_SAVE);
     EXPECT_EQ(CModalSeam::Pending(), 0);
     EXPECT_EQ(ReadWholeFile(file), "");
@@ -328,12 +330,14 @@ TEST_F(StartupTest, SaveAsAsksBeforeReplacingAnExistingFile)
     {
         SCOPED_TRACE(c.name);
         CMessageBoxSeam::QueueAnswer(c.answer);
-        CModalSeam::Queue([&](CModalRun& run) {
-            if (!run.ChoosePath(target.c_str()))
+        CModalSeam::Queue(
+            [&](CModalRun& run)
             {
-                run.End(IDCANCEL); // the user gives up
-            }
-        });
+                if (!run.ChoosePath(target.c_str()))
+                {
+                    run.End(IDCANCEL); // the user gives up
+                }
+            });
         Command(ID_FILE_SAVE_AS);
         auto boxes = CMessageBoxSeam::Take();
         ASSERT_EQ(boxes.size(), 1u);
@@ -353,10 +357,10 @@ TEST_F(StartupTest, CommandsOfTheFileMenuAreHandledAndEditCommandsAreNot)
         bool handled;
     };
     const Case cases[] = {
-        {ID_FILE_NEW, true},   {ID_FILE_OPEN, true},   {ID_FILE_SAVE, true},
-        {ID_FILE_SAVE_AS, true}, {ID_APP_EXIT, true},  {ID_APP_ABOUT, true},
-        {ID_EDIT_UNDO, false}, {ID_EDIT_CUT, false},   {ID_EDIT_COPY, false},
-        {ID_EDIT_PASTE, false}, {ID_FILE_PRINT, false}, {ID_NEXT_PANE, false},
+        {ID_FILE_NEW, true},        {ID_FILE_OPEN, true},   {ID_FILE_SAVE, true},
+        {ID_FILE_SAVE_AS, true},    {ID_APP_EXIT, true},    {ID_APP_ABOUT, true},
+        {ID_EDIT_UNDO, false},      {ID_EDIT_CUT, false},   {ID_EDIT_COPY, false},
+        {ID_EDIT_PASTE, false},     {ID_FILE_PRINT, false}, {ID_NEXT_PANE, false},
         {ID_FILE_MRU_FILE1, false}, // the list is empty
     };
     for (const Case& c : cases)
@@ -380,11 +384,13 @@ TEST_F(StartupTest, ExitClosesTheFrameAndEndsTheLoop)
 TEST_F(StartupTest, AboutRunsTheAboutTemplate)
 {
     ASSERT_TRUE(theApp.InitInstance());
-    CModalSeam::Queue([](CModalRun& run) {
-        ASSERT_NE(run.Dialog(), nullptr);
-        EXPECT_EQ(run.Dialog()->GetTemplateId(), 100u);
-        run.Click(IDOK);
-    });
+    CModalSeam::Queue(
+        [](CModalRun& run)
+        {
+            ASSERT_NE(run.Dialog(), nullptr);
+            EXPECT_EQ(run.Dialog()->GetTemplateId(), 100u);
+            run.Click(IDOK);
+        });
     Command(ID_APP_ABOUT);
     auto runs = CModalSeam::Take();
     ASSERT_EQ(runs.size(), 1u);

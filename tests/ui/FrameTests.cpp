@@ -28,8 +28,8 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QToolBar>
 #include <QThread>
+#include <QToolBar>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -140,10 +140,9 @@ TEST_F(FrameTest, FrameCarriesRebarBandsStatusBarTitleAndIcon)
     }
     EXPECT_EQ(ToolBar()->y(), dialogBar->y()) << "both bands on one row";
 
-    const std::vector<UINT> buttons = {ID_FILE_NEW,   ID_FILE_OPEN,  ID_FILE_SAVE,
-                                       ID_SEPARATOR,  ID_EDIT_CUT,   ID_EDIT_COPY,
-                                       ID_EDIT_PASTE, ID_SEPARATOR,  ID_FILE_PRINT,
-                                       ID_SEPARATOR,  ID_APP_ABOUT};
+    const std::vector<UINT> buttons = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,  ID_SEPARATOR,
+                                       ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE, ID_SEPARATOR,
+                                       ID_FILE_PRINT, ID_SEPARATOR, ID_APP_ABOUT};
     ASSERT_EQ(m_pFrame->m_wndToolBar.GetCount(), static_cast<int>(buttons.size()));
     for (int i = 0; i < m_pFrame->m_wndToolBar.GetCount(); ++i)
     {
@@ -174,11 +173,11 @@ TEST_F(FrameTest, ItemsAndButtonsWhoseCommandNobodyHandlesAreDisabled)
         bool enabled;
     };
     const Case menuItems[] = {
-        {ID_FILE_NEW, true},     {ID_FILE_OPEN, true},       {ID_FILE_SAVE, true},
-        {ID_FILE_SAVE_AS, true}, {ID_FILE_MRU_FILE1, false}, {ID_APP_EXIT, true},
-        {ID_EDIT_UNDO, false},   {ID_EDIT_CUT, false},       {ID_EDIT_COPY, false},
-        {ID_EDIT_PASTE, false},  {ID_FACE_SHAPE, false},     {ID_VIEW_TOOLBAR, true},
-        {ID_VIEW_STATUS_BAR, true}, {ID_APP_ABOUT, true},    {ID_OPENGL_INFO, false},
+        {ID_FILE_NEW, true},        {ID_FILE_OPEN, true},       {ID_FILE_SAVE, true},
+        {ID_FILE_SAVE_AS, true},    {ID_FILE_MRU_FILE1, false}, {ID_APP_EXIT, true},
+        {ID_EDIT_UNDO, false},      {ID_EDIT_CUT, false},       {ID_EDIT_COPY, false},
+        {ID_EDIT_PASTE, false},     {ID_FACE_SHAPE, false},     {ID_VIEW_TOOLBAR, true},
+        {ID_VIEW_STATUS_BAR, true}, {ID_APP_ABOUT, true},       {ID_OPENGL_INFO, false},
     };
     for (const Case& c : menuItems)
     {
@@ -186,9 +185,8 @@ TEST_F(FrameTest, ItemsAndButtonsWhoseCommandNobodyHandlesAreDisabled)
         EXPECT_EQ(MenuItem(c.id)->isEnabled(), c.enabled) << "menu item " << c.id;
     }
     const Case buttons[] = {
-        {ID_FILE_NEW, true},  {ID_FILE_OPEN, true},  {ID_FILE_SAVE, true},
-        {ID_EDIT_CUT, false}, {ID_EDIT_COPY, false}, {ID_EDIT_PASTE, false},
-        {ID_FILE_PRINT, false}, {ID_APP_ABOUT, true},
+        {ID_FILE_NEW, true},   {ID_FILE_OPEN, true},   {ID_FILE_SAVE, true},   {ID_EDIT_CUT, false},
+        {ID_EDIT_COPY, false}, {ID_EDIT_PASTE, false}, {ID_FILE_PRINT, false}, {ID_APP_ABOUT, true},
     };
     for (const Case& c : buttons)
     {
@@ -382,32 +380,35 @@ TEST_F(FrameTest, AboutBoxShowsVersionAndFourReadOnlyFieldsAndClosesWithOkOrEsca
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CModalSeam::Queue([&](CModalRun& run) {
-            CDialog* dlg = run.Dialog();
-            ASSERT_NE(dlg, nullptr);
-            EXPECT_EQ(dlg->GetWindowText(), CString("About Velmora"));
-            std::vector<QString> texts;
-            for (QLabel* label : dlg->GetWidget()->findChildren<QLabel*>())
+        CModalSeam::Queue(
+            [&](CModalRun& run)
             {
-                texts.push_back(label->text());
-            }
-            EXPECT_NE(std::find(texts.begin(), texts.end(), "Velmora Version 1.0"), texts.end());
-            for (UINT id : {IDC_WHO, IDC_WHICH, IDC_VERSION, IDC_EXTENSIONS})
-            {
-                auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem(id)->GetWidget());
-                ASSERT_NE(edit, nullptr) << id;
-                EXPECT_TRUE(edit->isReadOnly()) << id;
-                EXPECT_EQ(edit->text(), QString()) << "no OpenGL context in this suite";
-            }
-            if (c.key)
-            {
-                run.PressKey(c.key);
-            }
-            else
-            {
-                run.Click(IDOK);
-            }
-        });
+                CDialog* dlg = run.Dialog();
+                ASSERT_NE(dlg, nullptr);
+                EXPECT_EQ(dlg->GetWindowText(), CString("About Velmora"));
+                std::vector<QString> texts;
+                for (QLabel* label : dlg->GetWidget()->findChildren<QLabel*>())
+                {
+                    texts.push_back(label->text());
+                }
+                EXPECT_NE(std::find(texts.begin(), texts.end(), "Velmora Version 1.0"),
+                          texts.end());
+                for (UINT id : {IDC_WHO, IDC_WHICH, IDC_VERSION, IDC_EXTENSIONS})
+                {
+                    auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem(id)->GetWidget());
+                    ASSERT_NE(edit, nullptr) << id;
+                    EXPECT_TRUE(edit->isReadOnly()) << id;
+                    EXPECT_EQ(edit->text(), QString()) << "no OpenGL context in this suite";
+                }
+                if (c.key)
+                {
+                    run.PressKey(c.key);
+                }
+                else
+                {
+                    run.Click(IDOK);
+                }
+            });
         m_pFrame->SendMessage(WM_COMMAND, ID_APP_ABOUT);
         auto runs = CModalSeam::Take();
         ASSERT_EQ(runs.size(), 1u);

@@ -149,23 +149,40 @@ BYTE Index(char c)
 {
     switch (c)
     {
-    case 'k': return kBlack;
-    case 'm': return kDarkRed;
-    case 'd': return kDarkGreen;
-    case 'o': return kOlive;
-    case 'n': return kNavy;
-    case 'p': return kPurple;
-    case 't': return kTeal;
-    case 's': return kSilver;
-    case 'g': return kGray;
-    case 'r': return kRed;
-    case 'l': return kLime;
-    case 'y': return kYellow;
-    case 'b': return kBlue;
-    case 'f': return kFuchsia;
-    case 'c': return kAqua;
-    case 'w': return kWhite;
-    default: return kTransparentIndex;
+    case 'k':
+        return kBlack;
+    case 'm':
+        return kDarkRed;
+    case 'd':
+        return kDarkGreen;
+    case 'o':
+        return kOlive;
+    case 'n':
+        return kNavy;
+    case 'p':
+        return kPurple;
+    case 't':
+        return kTeal;
+    case 's':
+        return kSilver;
+    case 'g':
+        return kGray;
+    case 'r':
+        return kRed;
+    case 'l':
+        return kLime;
+    case 'y':
+        return kYellow;
+    case 'b':
+        return kBlue;
+    case 'f':
+        return kFuchsia;
+    case 'c':
+        return kAqua;
+    case 'w':
+        return kWhite;
+    default:
+        return kTransparentIndex;
     }
 }
 
@@ -247,8 +264,9 @@ void Ellipse(CPixelImage& p, double cx, double cy, double rx, double ry, BYTE fi
             {
                 continue;
             }
-            bool edge = !InEllipse(x - 1, y, cx, cy, rx, ry) || !InEllipse(x + 1, y, cx, cy, rx, ry) ||
-                        !InEllipse(x, y - 1, cx, cy, rx, ry) || !InEllipse(x, y + 1, cx, cy, rx, ry);
+            bool edge =
+                !InEllipse(x - 1, y, cx, cy, rx, ry) || !InEllipse(x + 1, y, cx, cy, rx, ry) ||
+                !InEllipse(x, y - 1, cx, cy, rx, ry) || !InEllipse(x, y + 1, cx, cy, rx, ry);
             p.SetPixel(x, y, edge ? outline : fill);
         }
     }
@@ -261,8 +279,8 @@ CPixelImage HeadIcon(int size)
 {
     CPixelImage p(size, size);
     double s = size / 32.0;
-    FillRect(p, static_cast<int>(12 * s), static_cast<int>(24 * s), static_cast<int>(20 * s),
-             size, kGray);
+    FillRect(p, static_cast<int>(12 * s), static_cast<int>(24 * s), static_cast<int>(20 * s), size,
+             kGray);
     double cx = 16 * s;
     double cy = 13.5 * s;
     double rx = 10 * s;
@@ -329,8 +347,8 @@ CPixelImage CurrentClusterIcon(int size)
             double angle = std::atan2(dy, dx);
             // The halo's reach changes with the direction: spikes of uneven length.
             int spike = static_cast<int>(std::floor((angle + M_PI) / (2 * M_PI) * 16)) % 16;
-            static const double kReach[16] = {0.95, 0.55, 0.85, 0.45, 1.0, 0.6, 0.8, 0.5,
-                                              0.95, 0.4, 0.9, 0.6, 1.0, 0.5, 0.75, 0.55};
+            static const double kReach[16] = {0.95, 0.55, 0.85, 0.45, 1.0, 0.6, 0.8,  0.5,
+                                              0.95, 0.4,  0.9,  0.6,  1.0, 0.5, 0.75, 0.55};
             double reach = half + kReach[spike] * (c - half);
             double box = std::max(std::abs(dx), std::abs(dy));
             if (box <= reach)
@@ -392,4 +410,7 @@ void VelmoraRegisterImages()
     AfxRegisterIcon(IDI_FACE, Sizes(FaceIcon));
 }
 
-CPixelImage VelmoraDrawApplicationIcon(int size) { return HeadIcon(size); }
+CPixelImage VelmoraDrawApplicationIcon(int size)
+{
+    return HeadIcon(size);
+}

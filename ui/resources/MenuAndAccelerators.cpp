@@ -38,29 +38,27 @@ const CMenuTemplateItem kMainMenu[] = {
 };
 
 const ACCEL kMainAccelerators[] = {
-    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
-    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
-    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
-    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
-    {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
-    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
-    {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
-    {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},
-    {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},
-    {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
-    {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},
-    {FVIRTKEY, VK_F1 + 5, ID_NEXT_PANE},
+    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},       {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},      {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+    {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},       {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},     {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},
+    {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},   {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
+    {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE}, {FVIRTKEY, VK_F1 + 5, ID_NEXT_PANE},
     {FVIRTKEY | FSHIFT, VK_F1 + 5, ID_PREV_PANE},
 };
 } // namespace
 
 void VelmoraRegisterMenus()
 {
-    AfxRegisterMenu(IDR_MAINFRAME, kMainMenu, static_cast<int>(sizeof(kMainMenu) / sizeof(kMainMenu[0])));
-    AfxRegisterAccelerators(IDR_MAINFRAME, kMainAccelerators,
-                            static_cast<int>(sizeof(kMainAccelerators) / sizeof(kMainAccelerators[0])));
+    AfxRegisterMenu(IDR_MAINFRAME, kMainMenu,
+                    static_cast<int>(sizeof(kMainMenu) / sizeof(kMainMenu[0])));
+    AfxRegisterAccelerators(
+        IDR_MAINFRAME, kMainAccelerators,
+        static_cast<int>(sizeof(kMainAccelerators) / sizeof(kMainAccelerators[0])));
     AfxRegisterToolBar(IDR_MAINFRAME,
-                       CToolBarTemplate{IDR_MAINFRAME, 16, 15,
+                       CToolBarTemplate{IDR_MAINFRAME,
+                                        16,
+                                        15,
                                         {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR,
                                          ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_SEPARATOR,
                                          ID_FILE_PRINT, ID_SEPARATOR, ID_APP_ABOUT}});

@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     const int sizes[] = {16, 32, 48, 64, 128, 256};
     for (int size : sizes)
     {
-        QString folder = QStringLiteral("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
+        QString folder =
+            QStringLiteral("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
         if (!QDir().mkpath(folder))
         {
             std::fprintf(stderr, "velmora-icongen: cannot create %s\n", qPrintable(folder));
