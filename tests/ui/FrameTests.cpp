@@ -6,12 +6,14 @@
 #include "CommandLine.h"
 #include "Controls.h"
 #include "DocTemplate.h"
+#include "GLContext.h"
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
 #include "Profile.h"
 #include "Resource.h"
 #include "Resources.h"
+#include "SelWnd.h"
 #include "TestFiles.h"
 #include "VelmoraApp.h"
 #include "VelmoraDoc.h"
@@ -79,6 +81,7 @@ protected:
         CMessageBoxSeam::BeginRecording();
         CModalSeam::Begin();
         VelmoraRegisterResources();
+        AfxRegisterRuntimeClass(RUNTIME_CLASS(CAboutDlg));
         g_viewCommands.clear();
         theApp.LoadStdProfileSettings(4);
         theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CVelmoraDoc),
@@ -377,6 +380,7 @@ TEST_F(FrameTest, AboutBoxShowsVersionAndFourReadOnlyFieldsAndClosesWithOkOrEsca
         int result;
     };
     const Case cases[] = {{"OK", 0, IDOK}, {"Escape", Qt::Key_Escape, IDCANCEL}};
+    wglMakeCurrent(nullptr, nullptr);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -398,7 +402,7 @@ TEST_F(FrameTest, AboutBoxShowsVersionAndFourReadOnlyFieldsAndClosesWithOkOrEsca
                     auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem(id)->GetWidget());
                     ASSERT_NE(edit, nullptr) << id;
                     EXPECT_TRUE(edit->isReadOnly()) << id;
-                    EXPECT_EQ(edit->text(), QString()) << "no OpenGL context in this suite";
+                    EXPECT_EQ(edit->text(), QString()) << "no OpenGL context is current";
                 }
                 if (c.key)
                 {
@@ -414,6 +418,34 @@ TEST_F(FrameTest, AboutBoxShowsVersionAndFourReadOnlyFieldsAndClosesWithOkOrEsca
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].m_result, c.result);
     }
+}
+
+TEST_F(FrameTest, AboutBoxShowsTheHeadWindowsOpenGLIdentification)
+{
+    // The head window as the form makes it: child 157 of the view.
+    CSelWnd headWnd;
+    ASSERT_TRUE(headWnd.Create(nullptr, "Sel window", WS_CHILD | WS_VISIBLE,
+                               CRect(10, 15, 210, 165), m_pFrame->GetActiveView(), IDC_SEL_WINDOW));
+    if (!headWnd.m_hRC)
+    {
+        GTEST_SKIP() << "no OpenGL context on this display";
+    }
+    CString vendor, renderer, version, extensions;
+    headWnd.GetGLInfo(vendor, renderer, version, extensions);
+    ASSERT_FALSE(vendor.IsEmpty());
+    std::vector<CString> shown;
+    CModalSeam::Queue(
+        [&](CModalRun& run)
+        {
+            for (int id : {IDC_WHO, IDC_WHICH, IDC_VERSION, IDC_EXTENSIONS})
+            {
+                shown.push_back(run.GetText(id));
+            }
+            run.Click(IDOK);
+        });
+    m_pFrame->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+    EXPECT_EQ(shown, (std::vector<CString>{vendor, renderer, version, extensions}));
+    CMessageBoxSeam::Take();
 }
 
 TEST_F(FrameTest, ClosingTheFrameDestroysItAndEndsTheLoop)
