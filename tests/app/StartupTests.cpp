@@ -19,6 +19,7 @@
 #include "TestFiles.h"
 #include "VelmoraApp.h"
 #include "VelmoraDoc.h"
+#include "VelmoraResources.h"
 #include "View.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ protected:
     void SetUp() override
     {
         CProfile::SetFolder(m_profile.path().c_str());
+        VelmoraRegisterResources();
         CMessageBoxSeam::BeginRecording();
         CModalSeam::Begin();
         ResetModelTables();
