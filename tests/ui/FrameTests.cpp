@@ -457,3 +457,32 @@ TEST_F(FrameTest, ClosingTheFrameDestroysItAndEndsTheLoop)
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
     EXPECT_TRUE(AfxQuitRequested());
 }
+
+TEST(FrameCreationTest, ABarThatCannotBeMadeFailsTheFrameAndLeavesNoWindow)
+{
+    TempDir profile;
+    CProfile::SetFolder(profile.path().c_str());
+    CMessageBoxSeam::BeginRecording();
+    VelmoraRegisterResources();
+    AfxResetResources(); // the toolbar and its bitmap are gone
+    VelmoraRegisterStringTable();
+    VelmoraRegisterMenus();
+    const std::vector<UINT> none;
+    AfxRegisterToolBar(IDR_MAINFRAME, CToolBarTemplate{9999, 16, 15, none});
+    theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CVelmoraDoc),
+                                                 RUNTIME_CLASS(CMainFrame),
+                                                 RUNTIME_CLASS(CTestView)));
+    CCommandLineInfo info;
+    EXPECT_FALSE(theApp.ProcessShellCommand(info));
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+    {
+        EXPECT_EQ(qobject_cast<QMainWindow*>(w), nullptr) << "a frame was left behind";
+    }
+    EXPECT_TRUE(CMessageBoxSeam::Take().empty()) << "the frame reports no failure of its own";
+    theApp.CloseAllDocumentsAndTemplates();
+    VelmoraRegisterResources();
+    CMessageBoxSeam::EndRecording();
+    CProfile::SetFolder("");
+}
