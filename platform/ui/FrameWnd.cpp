@@ -378,14 +378,6 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, int code)
     {
         return TRUE;
     }
-    if (!m_pActiveView)
-    {
-        // Without a view the document still hears its commands.
-        if (CDocument* doc = GetActiveDocument(); doc && doc->OnCmdMsg(id, code))
-        {
-            return TRUE;
-        }
-    }
     if (OnFrameCmdMsg(id, code))
     {
         return TRUE;
