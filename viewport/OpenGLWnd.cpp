@@ -129,7 +129,8 @@ void COpenGLWnd::OnDestroy()
 void COpenGLWnd::GetGLInfo(CString& vendor, CString& renderer, CString& version,
                            CString& extensions)
 {
-    auto text = [](GLenum name) {
+    auto text = [](GLenum name)
+    {
         const GLubyte* s = glGetString(name);
         return CString(s ? reinterpret_cast<const char*>(s) : "");
     };
@@ -166,4 +167,7 @@ void COpenGLWnd::EndPaintBracket()
     }
 }
 
-void COpenGLWnd::PresentDeviceLayer() { GLPresentDeviceLayer(GetSafeHdc()); }
+void COpenGLWnd::PresentDeviceLayer()
+{
+    GLPresentDeviceLayer(GetSafeHdc());
+}

@@ -1,7 +1,7 @@
 // COpenGLWnd: a child window whose client area has an OpenGL rendering context.
 //
-//   class CMyView : public COpenGLWnd { void InitGL(int cx, int cy) override; void Render() override; };
-//   view.Create(nullptr, "Sel window", WS_CHILD | WS_VISIBLE, rect, &parent, 157);
+//   class CMyView : public COpenGLWnd { void InitGL(int cx, int cy) override; void Render()
+//   override; }; view.Create(nullptr, "Sel window", WS_CHILD | WS_VISIBLE, rect, &parent, 157);
 //
 // Creation chooses and sets a double-buffered RGBA pixel format, creates the context,
 // makes it current and calls InitGL once; every resize resets the viewport and the
@@ -23,8 +23,8 @@ public:
     COpenGLWnd();
     ~COpenGLWnd() override;
 
-    BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
-                CWnd* parent, UINT id, CCreateContext* context = nullptr) override;
+    BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, CCreateContext* context = nullptr) override;
 
     // With the context current, once, at the end of creation.
     virtual void InitGL(int cx, int cy) = 0;

@@ -15,8 +15,8 @@ int g_lastMouseY = 0;
 bool g_viewChanged = true;
 
 CSelWnd::CSelWnd()
-    : m_modelview{}, m_projection{}, m_viewport{}, m_pMesh(nullptr),
-      m_light0Position{-500.0f, 150.0f, -150.0f, 0.0f},
+    : m_modelview{}, m_projection{}, m_viewport{},
+      m_pMesh(nullptr), m_light0Position{-500.0f, 150.0f, -150.0f, 0.0f},
       m_light1Position{500.0f, 150.0f, -150.0f, 0.0f}, m_lightAmbient{0.3f, 0.3f, 0.3f, 1.0f},
       m_lightDiffuse{0.7f, 0.7f, 0.7f, 1.0f}, m_nFaceRects(0), m_faceRects(nullptr), m_bLit(0)
 {
@@ -160,13 +160,25 @@ void CSelWnd::OnMButtonDown(UINT /*flags*/, CPoint point)
     g_lastMouseY = point.y;
 }
 
-void CSelWnd::OnMouseDefault(UINT /*flags*/, CPoint /*point*/) { Default(); }
+void CSelWnd::OnMouseDefault(UINT /*flags*/, CPoint /*point*/)
+{
+    Default();
+}
 
-void CSelWnd::OnRButtonDown(UINT flags, CPoint point) { OnMouseDefault(flags, point); }
+void CSelWnd::OnRButtonDown(UINT flags, CPoint point)
+{
+    OnMouseDefault(flags, point);
+}
 
-void CSelWnd::OnMButtonUp(UINT flags, CPoint point) { OnMouseDefault(flags, point); }
+void CSelWnd::OnMButtonUp(UINT flags, CPoint point)
+{
+    OnMouseDefault(flags, point);
+}
 
-void CSelWnd::OnLButtonDblClk(UINT flags, CPoint point) { OnMouseDefault(flags, point); }
+void CSelWnd::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    OnMouseDefault(flags, point);
+}
 
 void CSelWnd::CommitDrag()
 {

@@ -1,6 +1,6 @@
 // Face rectangles and picking of the head view.
-#include "Cluster.h"
 #include "CMesh.h"
+#include "Cluster.h"
 #include "SelWnd.h"
 #include "VelmoraApp.h"
 
@@ -113,8 +113,8 @@ int CSelWnd::PickFace(int x, int y)
         double px = 0.0;
         double py = 0.0;
         double pz = 0.0;
-        if (gluUnProject(x, m_viewport[3] - y, 0.0, m_modelview, m_projection, m_viewport, &px,
-                         &py, &pz) == GL_TRUE)
+        if (gluUnProject(x, m_viewport[3] - y, 0.0, m_modelview, m_projection, m_viewport, &px, &py,
+                         &pz) == GL_TRUE)
         {
             for (int s = 0; s < n; ++s)
             {

@@ -8,6 +8,7 @@
 #include "BlendDeform.h"
 #include "CMesh.h"
 #include "Cluster.h"
+#include "MessageBox.h"
 #include "SelWnd.h"
 #include "VelmoraApp.h"
 
@@ -61,12 +62,12 @@ CBenchHead MakeHead()
             const double nz = std::cos(lat) * std::sin(lon);
             mesh->AddVertex(static_cast<float>(9.0 * nx), static_cast<float>(12.0 * ny),
                             static_cast<float>(10.0 * nz));
-            mesh->AddNormal(static_cast<float>(nx), static_cast<float>(ny),
-                            static_cast<float>(nz));
+            mesh->AddNormal(static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(nz));
         }
     }
     auto index = [](int r, int s) { return r * kSegments + (s % kSegments) + 1; };
-    auto face = [&](std::initializer_list<int> corners) {
+    auto face = [&](std::initializer_list<int> corners)
+    {
         std::vector<int> v(corners);
         mesh->AddFace(static_cast<int>(v.size()), v.data());
         mesh->AddFaceNormals(static_cast<int>(v.size()), v.data());
@@ -274,22 +275,45 @@ void BM_RefreshFaceRects(benchmark::State& state)
     glPopMatrix();
 }
 
-void BM_PickFace(benchmark::State& state)
+// A point below the centre where a pick appends a face: faces above 65535 (most of this
+// head) cannot go into a cluster, and a refused pick ends early.
+CPoint PickPoint()
 {
     CSelWnd& view = g_bench->m_view;
     theApp.m_pCurrentCluster = &g_bench->m_cluster;
-    int candidates = 0;
+    CPoint point(kWidth / 2, kHeight / 2);
+    for (int y = kHeight / 2; y < kHeight; ++y)
+    {
+        g_bench->m_cluster.m_faces.SetSize(0);
+        if (view.PickFace(kWidth / 2, y) >= 0)
+        {
+            point = CPoint(kWidth / 2, y);
+            break;
+        }
+    }
+    g_bench->m_cluster.m_faces.SetSize(0);
+    theApp.m_pCurrentCluster = nullptr;
+    return point;
+}
+
+void BM_PickFace(benchmark::State& state)
+{
+    CSelWnd& view = g_bench->m_view;
+    const CPoint point = PickPoint();
+    theApp.m_pCurrentCluster = &g_bench->m_cluster;
+    int appended = 0;
     for (auto _ : state)
     {
         g_bench->m_cluster.m_faces.SetSize(0);
-        benchmark::DoNotOptimize(view.PickFace(kWidth / 2, kHeight / 2));
+        appended += view.PickFace(point.x, point.y) >= 0 ? 1 : 0;
     }
-    const POINT centre{kWidth / 2, kHeight / 2};
+    int candidates = 0;
     for (int i = 0; i < view.m_nFaceRects; ++i)
     {
-        candidates += PtInRect(&view.m_faceRects[i], centre) ? 1 : 0;
+        candidates += PtInRect(&view.m_faceRects[i], point) ? 1 : 0;
     }
     state.counters["faces_under_cursor"] = candidates;
+    state.counters["appended"] = appended == static_cast<int>(state.iterations()) ? 1 : 0;
     theApp.m_pCurrentCluster = nullptr;
 }
 
@@ -331,6 +355,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
+    // The one refused pick of a face beyond a cluster's range must not wait for a person.
+    CMessageBoxSeam::BeginRecording();
 
     CBench bench;
     g_bench = &bench;
@@ -364,9 +390,8 @@ int main(int argc, char** argv)
                 bench.m_head.m_pMesh->m_nVertices, kWidth, kHeight);
     std::fflush(stdout);
 
-    auto ms = [](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMillisecond)->UseRealTime();
-    };
+    auto ms = [](benchmark::internal::Benchmark* b)
+    { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
     ms(benchmark::RegisterBenchmark("frame/lit", BM_Render, true, true));
     ms(benchmark::RegisterBenchmark("reference/lit", BM_VertexArrays, true));
     ms(benchmark::RegisterBenchmark("frame/wireframe", BM_Render, false, true));
@@ -380,7 +405,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto ratio = [&](const char* frame, const char* reference) {
+    auto ratio = [&](const char* frame, const char* reference)
+    {
         double r = reporter.Time(reference);
         if (r > 0.0 && reporter.Time(frame) > 0.0)
         {

@@ -56,8 +56,8 @@ constexpr CFormatEntry kFormats[] = {
     {kWindowGL | PFD_DOUBLEBUFFER, PFD_TYPE_RGBA, 24, 8, 16, 8, 8, 8, 0, 0, 0, 24, 8},
     {kWindowGL | PFD_DOUBLEBUFFER, PFD_TYPE_RGBA, 32, 8, 16, 8, 8, 8, 0, 8, 24, 24, 8},
     {kWindowGL, PFD_TYPE_RGBA, 24, 8, 16, 8, 8, 8, 0, 0, 0, 24, 8},
-    {kWindowGL | PFD_DOUBLEBUFFER | PFD_NEED_PALETTE, PFD_TYPE_RGBA, 8, 3, 0, 3, 3, 2, 6, 0, 0,
-     16, 0},
+    {kWindowGL | PFD_DOUBLEBUFFER | PFD_NEED_PALETTE, PFD_TYPE_RGBA, 8, 3, 0, 3, 3, 2, 6, 0, 0, 16,
+     0},
     {kWindowGL | PFD_DOUBLEBUFFER | PFD_NEED_PALETTE, PFD_TYPE_COLORINDEX, 8, 0, 0, 0, 0, 0, 0, 0,
      0, 16, 0},
 };
@@ -96,7 +96,7 @@ QSurfaceFormat SurfaceFormatFor(const CFormatEntry& entry)
     format.setVersion(2, 1);
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     format.setSwapBehavior((entry.m_dwFlags & PFD_DOUBLEBUFFER) ? QSurfaceFormat::DoubleBuffer
-                                                                 : QSurfaceFormat::SingleBuffer);
+                                                                : QSurfaceFormat::SingleBuffer);
     format.setRedBufferSize(entry.m_red);
     format.setGreenBufferSize(entry.m_green);
     format.setBlueBufferSize(entry.m_blue);
@@ -430,7 +430,10 @@ HGLRC wglGetCurrentContext()
     return g_pCurrent;
 }
 
-QOpenGLContext* GLGetQtContext(HGLRC hglrc) { return hglrc ? hglrc->m_pContext.get() : nullptr; }
+QOpenGLContext* GLGetQtContext(HGLRC hglrc)
+{
+    return hglrc ? hglrc->m_pContext.get() : nullptr;
+}
 
 BOOL SwapBuffers(HDC hdc)
 {
@@ -478,7 +481,10 @@ void GLPresentDeviceLayer(HDC hdc)
     hdc->m_pWnd->Invalidate(FALSE);
 }
 
-void GLFailNext(EGLFailure failure) { g_failNext[static_cast<int>(failure)] = true; }
+void GLFailNext(EGLFailure failure)
+{
+    g_failNext[static_cast<int>(failure)] = true;
+}
 
 void GLClearFailures()
 {

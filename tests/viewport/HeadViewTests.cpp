@@ -55,8 +55,8 @@ protected:
 
     void CreateHidden()
     {
-        ASSERT_TRUE(m_wnd.Create(nullptr, "Sel window", WS_CHILD, RECT{0, 0, 320, 240}, nullptr,
-                                 157));
+        ASSERT_TRUE(
+            m_wnd.Create(nullptr, "Sel window", WS_CHILD, RECT{0, 0, 320, 240}, nullptr, 157));
     }
     void CreateShown(int width = 320, int height = 240)
     {
@@ -73,10 +73,7 @@ protected:
         int before = m_wnd.m_nRenders;
         return PumpUntil([&] { return m_wnd.m_nRenders > before; }, 300);
     }
-    void Settle()
-    {
-        PumpFor(60);
-    }
+    void Settle() { PumpFor(60); }
 
     CHostFrame m_frame;
     CCountingSelWnd m_wnd;
@@ -92,8 +89,8 @@ void ExpectVector(const CVector3& v, float x, float y, float z, float tolerance 
 // A 2 x 2 square facing the viewer, normals towards the viewer.
 std::unique_ptr<CMesh> FacingSquare(float z = 0.0f)
 {
-    return BuildMesh({{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}}, {{{0, 1, 2, 3}, {0, 0, 0, 0}}},
-                     {{0, 0, 1}});
+    return BuildMesh({{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}},
+                     {{{0, 1, 2, 3}, {0, 0, 0, 0}}}, {{0, 0, 1}});
 }
 } // namespace
 
@@ -114,9 +111,24 @@ TEST_F(HeadViewTest, CameraGesturesFollowTheTable)
     const Row rows[] = {
         {"rotate", MK_CONTROL | MK_LBUTTON, 110, 104, {2.0f, 5.0f, 0}, {}, true, true, true},
         {"pan", MK_CONTROL | MK_RBUTTON, 120, 110, {}, {1.0f, -0.5f, 0}, true, true, true},
-        {"zoom", MK_CONTROL | MK_LBUTTON | MK_RBUTTON, 110, 150, {}, {0, 0, 3.0f}, true, true, true},
-        {"zoom with the middle button too", MK_CONTROL | MK_LBUTTON | MK_RBUTTON | MK_MBUTTON, 90,
-         100, {}, {0, 0, -3.0f}, true, true, true},
+        {"zoom",
+         MK_CONTROL | MK_LBUTTON | MK_RBUTTON,
+         110,
+         150,
+         {},
+         {0, 0, 3.0f},
+         true,
+         true,
+         true},
+        {"zoom with the middle button too",
+         MK_CONTROL | MK_LBUTTON | MK_RBUTTON | MK_MBUTTON,
+         90,
+         100,
+         {},
+         {0, 0, -3.0f},
+         true,
+         true,
+         true},
         {"middle button alone", MK_CONTROL | MK_MBUTTON, 130, 70, {}, {}, false, true, true},
         {"Ctrl without a button", MK_CONTROL, 130, 70, {}, {}, false, true, true},
         {"left button without Ctrl", MK_LBUTTON, 130, 70, {}, {}, false, false, false},
@@ -211,7 +223,8 @@ TEST_F(HeadViewTest, MouseEventsOnTheSurfaceReachTheGestures)
     CreateShown();
     QWindow* surface = m_wnd.GetNativeWindow();
     auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
-                    Qt::KeyboardModifiers mods) {
+                    Qt::KeyboardModifiers mods)
+    {
         QMouseEvent e(type, QPointF(p), surface->mapToGlobal(QPointF(p)), button, buttons, mods);
         QCoreApplication::sendEvent(surface, &e);
     };
@@ -272,7 +285,8 @@ TEST_F(HeadViewTest, SetMeshCentresTheMeshAndSetsTheDistance)
 TEST_F(HeadViewTest, DrawingModesSwitchTheWholeState)
 {
     CreateHidden();
-    auto expectLit = [&](bool lit) {
+    auto expectLit = [&](bool lit)
+    {
         EXPECT_EQ(m_wnd.m_bLit, lit ? 1 : 0);
         EXPECT_EQ(glIsEnabled(GL_LIGHTING), lit ? GL_TRUE : GL_FALSE);
         EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), lit ? GL_TRUE : GL_FALSE);
@@ -416,7 +430,8 @@ TEST_F(HeadViewTest, DeformedCornersAreDrawnWhereTheBlendSumPutsThem)
 {
     CreateHidden();
     // Vertices 0..4, all faces share them; deltas are given per slot.
-    const std::vector<CVector3> vertices = {{1, 2, 3}, {-1, 0, 0}, {0, -1, 0}, {2, -2, 1}, {-3, 1, -1}};
+    const std::vector<CVector3> vertices = {
+        {1, 2, 3}, {-1, 0, 0}, {0, -1, 0}, {2, -2, 1}, {-3, 1, -1}};
     CVector3 slot0[5] = {{2, 0, -4}, {1, 1, 1}, {0, 0, 0}, {0, 2, 0}, {4, 4, 4}};
     CVector3 slot1[5] = {{0, 4, 0}, {0, 0, 2}, {-2, 0, 0}, {1, 0, 0}, {4, 4, 4}};
     CVector3 shortSlot[2] = {{1, 1, 1}, {1, 1, 1}}; // a head of the old topology had 2 vertices
@@ -433,23 +448,47 @@ TEST_F(HeadViewTest, DeformedCornersAreDrawnWhereTheBlendSumPutsThem)
     };
     const Row rows[] = {
         {"triangle, slot 0 at half weight, slot 1 null",
-         {0, 1, 2}, {slot0, nullptr}, {5, 0}, {0.5f, 1.0f},
-         {{2, 2, 1}, {-0.5f, 0.5f, 0.5f}, {0, -1, 0}}, false},
+         {0, 1, 2},
+         {slot0, nullptr},
+         {5, 0},
+         {0.5f, 1.0f},
+         {{2, 2, 1}, {-0.5f, 0.5f, 0.5f}, {0, -1, 0}},
+         false},
         {"quad, two active",
-         {0, 1, 2, 3}, {slot0, slot1}, {5, 5}, {0.5f, 0.25f},
-         {{2, 3, 1}, {-0.5f, 0.5f, 1.0f}, {-0.5f, -1, 0}, {2.25f, -1, 1}}, false},
+         {0, 1, 2, 3},
+         {slot0, slot1},
+         {5, 5},
+         {0.5f, 0.25f},
+         {{2, 3, 1}, {-0.5f, 0.5f, 1.0f}, {-0.5f, -1, 0}, {2.25f, -1, 1}},
+         false},
         {"slot 0 null ends the list",
-         {0, 1, 2}, {nullptr, slot1}, {0, 5}, {1.0f, 1.0f},
-         {{1, 2, 3}, {-1, 0, 0}, {0, -1, 0}}, false},
+         {0, 1, 2},
+         {nullptr, slot1},
+         {0, 5},
+         {1.0f, 1.0f},
+         {{1, 2, 3}, {-1, 0, 0}, {0, -1, 0}},
+         false},
         {"deltas shorter than the head move only the vertices they cover",
-         {0, 1, 2, 3}, {shortSlot, slot1}, {2, 5}, {1.0f, 1.0f},
-         {{2, 7, 4}, {0, 1, 3}, {-2, -1, 0}, {3, -2, 1}}, false},
+         {0, 1, 2, 3},
+         {shortSlot, slot1},
+         {2, 5},
+         {1.0f, 1.0f},
+         {{2, 7, 4}, {0, 1, 3}, {-2, -1, 0}, {3, -2, 1}},
+         false},
         {"pentagon is drawn undeformed",
-         {0, 1, 2, 3, 4}, {slot0, slot1}, {5, 5}, {1.0f, 1.0f},
-         {{1, 2, 3}, {-1, 0, 0}, {0, -1, 0}, {2, -2, 1}, {-3, 1, -1}}, false},
+         {0, 1, 2, 3, 4},
+         {slot0, slot1},
+         {5, 5},
+         {1.0f, 1.0f},
+         {{1, 2, 3}, {-1, 0, 0}, {0, -1, 0}, {2, -2, 1}, {-3, 1, -1}},
+         false},
         {"wireframe deforms the same",
-         {0, 1, 2}, {slot0, nullptr}, {5, 0}, {0.5f, 1.0f},
-         {{2, 2, 1}, {-0.5f, 0.5f, 0.5f}, {0, -1, 0}}, true},
+         {0, 1, 2},
+         {slot0, nullptr},
+         {5, 0},
+         {0.5f, 1.0f},
+         {{2, 2, 1}, {-0.5f, 0.5f, 0.5f}, {0, -1, 0}},
+         true},
         {"point", {0}, {slot0, nullptr}, {5, 0}, {1.0f, 0.0f}, {}, false},
         {"segment", {0, 1}, {slot0, nullptr}, {5, 0}, {1.0f, 0.0f}, {}, false},
         {"no corners", {}, {slot0, nullptr}, {5, 0}, {1.0f, 0.0f}, {}, false},
@@ -510,8 +549,8 @@ TEST_F(HeadViewTest, CornersOutsideTheMeshAreNeverRead)
     CreateHidden();
     auto mesh = BuildMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
                           {{{0, 1, 2}, {0, 0, 0}}, {{0, 1, 2}, {0, 0, 0}}}, {{0, 0, 1}});
-    mesh->m_faceVertices[1][2] = 7;   // out of range: that face is not drawn
-    mesh->m_faceNormals[0][1] = -3;   // the face is drawn without its normals
+    mesh->m_faceVertices[1][2] = 7; // out of range: that face is not drawn
+    mesh->m_faceNormals[0][1] = -3; // the face is drawn without its normals
     UseFeedbackView();
     std::vector<CVector3> drawn = FeedbackVertices([&] { mesh->DrawUnlit(); });
     EXPECT_EQ(drawn.size(), 3u) << "face 0 only";
@@ -530,7 +569,8 @@ TEST_F(HeadViewTest, LitAndWireframePictures)
     m_wnd.SetMesh(mesh.get());
     g_translation.z = -30.0f;
     m_wnd.Render();
-    auto probe = [&](double x, double y, double z) {
+    auto probe = [&](double x, double y, double z)
+    {
         double wx, wy, wz;
         gluProject(x, y, z, m_wnd.m_modelview, m_wnd.m_projection, m_wnd.m_viewport, &wx, &wy, &wz);
         return ReadBackPixel(static_cast<int>(wx), static_cast<int>(wy));

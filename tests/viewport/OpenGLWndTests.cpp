@@ -164,17 +164,17 @@ TEST_F(OpenGLWndTest, PixelFormatStandInsAnswerAsTheDescriptorAsks)
     };
     const Row rows[] = {
         {"the window's own descriptor", [](PIXELFORMATDESCRIPTOR&) {}, true, false},
-        {"no OpenGL support", [](PIXELFORMATDESCRIPTOR& p) { p.dwFlags = PFD_DOUBLEBUFFER; },
-         false, false},
+        {"no OpenGL support", [](PIXELFORMATDESCRIPTOR& p) { p.dwFlags = PFD_DOUBLEBUFFER; }, false,
+         false},
         {"wrong size", [](PIXELFORMATDESCRIPTOR& p) { p.nSize = 20; }, false, false},
         {"wrong version", [](PIXELFORMATDESCRIPTOR& p) { p.nVersion = 2; }, false, false},
-        {"bitmap target", [](PIXELFORMATDESCRIPTOR& p) { p.dwFlags |= PFD_DRAW_TO_BITMAP; },
-         false, false},
-        {"overlay plane", [](PIXELFORMATDESCRIPTOR& p) { p.iLayerType = PFD_OVERLAY_PLANE; },
-         false, false},
+        {"bitmap target", [](PIXELFORMATDESCRIPTOR& p) { p.dwFlags |= PFD_DRAW_TO_BITMAP; }, false,
+         false},
+        {"overlay plane", [](PIXELFORMATDESCRIPTOR& p) { p.iLayerType = PFD_OVERLAY_PLANE; }, false,
+         false},
         {"unknown pixel type", [](PIXELFORMATDESCRIPTOR& p) { p.iPixelType = 7; }, false, false},
-        {"colour index", [](PIXELFORMATDESCRIPTOR& p) { p.iPixelType = PFD_TYPE_COLORINDEX; },
-         true, true},
+        {"colour index", [](PIXELFORMATDESCRIPTOR& p) { p.iPixelType = PFD_TYPE_COLORINDEX; }, true,
+         true},
         {"256 colours", [](PIXELFORMATDESCRIPTOR& p) { p.cColorBits = 8; }, true, true},
         {"with alpha", [](PIXELFORMATDESCRIPTOR& p) { p.cAlphaBits = 8; }, true, false},
     };
@@ -401,8 +401,7 @@ TEST_F(OpenGLWndTest, FramesReachTheScreenAndTheBasePaintDrawsNoOverlay)
 
     wnd.m_clear[1] = 1.0f;
     wnd.Render();
-    EXPECT_TRUE(
-        NearColor(GrabScreenOf(wnd.GetNativeWindow()).pixelColor(100, 100), 255, 255, 0));
+    EXPECT_TRUE(NearColor(GrabScreenOf(wnd.GetNativeWindow()).pixelColor(100, 100), 255, 255, 0));
 }
 
 TEST_F(OpenGLWndTest, OverlayBoxIsVisibleOverTheFrame)
@@ -416,19 +415,20 @@ TEST_F(OpenGLWndTest, OverlayBoxIsVisibleOverTheFrame)
         int x, y;
         bool inBox;
     };
-    const Probe probes[] = {{60, 17, true},  {1, 5, true},    {130, 29, true}, {0, 5, false},
-                            {1, 4, false},   {131, 29, false}, {130, 30, false},
-                            {200, 100, false}};
+    const Probe probes[] = {{60, 17, true}, {1, 5, true},     {130, 29, true},  {0, 5, false},
+                            {1, 4, false},  {131, 29, false}, {130, 30, false}, {200, 100, false}};
     for (const Probe& p : probes)
     {
         QColor c = shot.pixelColor(p.x, p.y);
         if (p.inBox)
         {
-            EXPECT_TRUE(NearColor(c, 51, 51, 51, 0)) << p.x << "," << p.y << " " << c.name().toStdString();
+            EXPECT_TRUE(NearColor(c, 51, 51, 51, 0))
+                << p.x << "," << p.y << " " << c.name().toStdString();
         }
         else
         {
-            EXPECT_TRUE(NearColor(c, 0, 0, 255)) << p.x << "," << p.y << " " << c.name().toStdString();
+            EXPECT_TRUE(NearColor(c, 0, 0, 255))
+                << p.x << "," << p.y << " " << c.name().toStdString();
         }
     }
 

@@ -31,15 +31,19 @@ std::unique_ptr<CMesh> SquaresMesh(const std::vector<CSquare>& squares)
     for (const CSquare& s : squares)
     {
         int base = static_cast<int>(vertices.size());
-        vertices.insert(vertices.end(), {{s.x0, s.y0, s.z}, {s.x1, s.y0, s.z}, {s.x1, s.y1, s.z},
-                                         {s.x0, s.y1, s.z}});
+        vertices.insert(
+            vertices.end(),
+            {{s.x0, s.y0, s.z}, {s.x1, s.y0, s.z}, {s.x1, s.y1, s.z}, {s.x0, s.y1, s.z}});
         faces.push_back({{base, base + 1, base + 2, base + 3}, {}});
     }
     return BuildMesh(vertices, faces);
 }
 
 // Squares far off to the side, filling indices the case does not care about.
-CSquare Elsewhere() { return CSquare{90, 90, 92, 92, 0}; }
+CSquare Elsewhere()
+{
+    return CSquare{90, 90, 92, 92, 0};
+}
 
 class PickingTest : public ::testing::Test
 {
@@ -50,8 +54,8 @@ protected:
         ResetCamera();
         CMessageBoxSeam::BeginRecording();
         CMessageBoxSeam::Take();
-        ASSERT_TRUE(m_wnd.Create(nullptr, "Sel window", WS_CHILD, RECT{0, 0, 100, 100}, nullptr,
-                                 157));
+        ASSERT_TRUE(
+            m_wnd.Create(nullptr, "Sel window", WS_CHILD, RECT{0, 0, 100, 100}, nullptr, 157));
         theApp.m_pCurrentCluster = &m_cluster;
     }
     void TearDown() override
@@ -95,8 +99,12 @@ protected:
 
 TEST_F(PickingTest, RectanglesBoundTheProjectedCorners)
 {
-    auto mesh = BuildMesh({{10.2f, 20.6f, 0}, {30.7f, 20.6f, 0}, {30.7f, 40.9f, 0}, {5.2f, 50, 0},
-                           {5.7f, 50, 0}, {5.5f, 60, 0}},
+    auto mesh = BuildMesh({{10.2f, 20.6f, 0},
+                           {30.7f, 20.6f, 0},
+                           {30.7f, 40.9f, 0},
+                           {5.2f, 50, 0},
+                           {5.7f, 50, 0},
+                           {5.5f, 60, 0}},
                           {{{0, 1, 2}, {}}, {{3, 4, 5}, {}}, {{}, {}}});
     Attach(mesh.get());
     ASSERT_EQ(m_wnd.m_nFaceRects, 3);
@@ -134,9 +142,9 @@ TEST_F(PickingTest, CornersThatCannotBeProjectedAddNothingAndHugeOnesStayDefined
 {
     // Perspective view from the origin: a corner in the plane of the eye (z = 0) has no
     // projection.
-    auto mesh = BuildMesh({{-1, -1, -10}, {1, -1, -10}, {0, 1, 0}, {1e12f, 0, -10}, {0, 0, -10},
-                           {0, 1, -10}},
-                          {{{0, 1, 2}, {}}, {{3, 4, 5}, {}}});
+    auto mesh = BuildMesh(
+        {{-1, -1, -10}, {1, -1, -10}, {0, 1, 0}, {1e12f, 0, -10}, {0, 0, -10}, {0, 1, -10}},
+        {{{0, 1, 2}, {}}, {{3, 4, 5}, {}}});
     m_wnd.m_pMesh = mesh.get();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -347,15 +355,16 @@ TEST_F(PickingTest, FacesBeyondTheClusterRangeAreRefusedAndReportedOnce)
     // Faces without corners up to 65534, then the squares the cases use.
     std::vector<CVector3> vertices;
     std::vector<CTestFace> faces(static_cast<size_t>(kMaxClusterFace));
-    auto square = [&](float x0, float y0, float x1, float y1, float z) {
+    auto square = [&](float x0, float y0, float x1, float y1, float z)
+    {
         int base = static_cast<int>(vertices.size());
         vertices.insert(vertices.end(), {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
         return CTestFace{{base, base + 1, base + 2, base + 3}, {}};
     };
-    faces[100] = square(40, 0, 60, 20, 0);       // 100: far
-    faces.push_back(square(0, 0, 10, 10, 0));    // 65535: the last index a cluster holds
-    faces.push_back(square(20, 0, 30, 10, 0));   // 65536
-    faces.push_back(square(45, 5, 55, 15, 5));   // 65537: near, over face 100
+    faces[100] = square(40, 0, 60, 20, 0);     // 100: far
+    faces.push_back(square(0, 0, 10, 10, 0));  // 65535: the last index a cluster holds
+    faces.push_back(square(20, 0, 30, 10, 0)); // 65536
+    faces.push_back(square(45, 5, 55, 15, 5)); // 65537: near, over face 100
     auto mesh = BuildMesh(vertices, faces);
     Attach(mesh.get());
 

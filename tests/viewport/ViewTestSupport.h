@@ -97,7 +97,8 @@ template <typename TDraw> std::vector<CVector3> FeedbackVertices(TDraw draw)
     draw();
     const int count = glRenderMode(GL_RENDER);
     std::vector<CVector3> out;
-    auto vertex = [&](int& i) {
+    auto vertex = [&](int& i)
+    {
         out.emplace_back(buffer[i] - 10.0f, buffer[i + 1] - 10.0f, 10.0f - 20.0f * buffer[i + 2]);
         i += 3;
     };
@@ -117,7 +118,8 @@ template <typename TDraw> std::vector<CVector3> FeedbackVertices(TDraw draw)
             vertex(i);
             vertex(i);
             break;
-        case GL_POLYGON_TOKEN: {
+        case GL_POLYGON_TOKEN:
+        {
             const int n = static_cast<int>(buffer[i++]);
             for (int c = 0; c < n; ++c)
             {

@@ -51,7 +51,8 @@ public:
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: velmora-viewhost HEAD.obj [SHAPE.obj ...] [--screenshot OUT.png]\n");
+    std::fprintf(stderr,
+                 "usage: velmora-viewhost HEAD.obj [SHAPE.obj ...] [--screenshot OUT.png]\n");
 }
 
 CMesh* ReadMesh(const char* path)
@@ -162,51 +163,61 @@ int main(int argc, char** argv)
     theApp.m_pCurrentCluster = &cluster;
 
     QWidget* window = frame.GetWidget();
-    auto key = [&](const char* sequence, std::function<void()> action) {
+    auto key = [&](const char* sequence, std::function<void()> action)
+    {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(sequence)), window);
         shortcut->setContext(Qt::ApplicationShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, window, [&view, action]() {
-            action();
-            view.Invalidate();
-        });
+        QObject::connect(shortcut, &QShortcut::activated, window,
+                         [&view, action]()
+                         {
+                             action();
+                             view.Invalidate();
+                         });
     };
-    key("D", [&]() {
-        if (view.m_bLit)
+    key("D",
+        [&]()
         {
-            view.SetUnlit();
-        }
-        else
-        {
-            view.SetLit();
-        }
-    });
+            if (view.m_bLit)
+            {
+                view.SetUnlit();
+            }
+            else
+            {
+                view.SetLit();
+            }
+        });
     key("C", [&]() { view.CenterView(); });
     for (int k = 0; k < 3; ++k)
     {
         const char* names[3] = {"1", "2", "3"};
-        key(names[k], [k]() {
-            float& w = theApp.m_blendWeights[k];
-            w = w >= 1.0f ? 0.0f : w + 0.5f;
-            std::printf("weight %d: %.2f\n", k + 1, static_cast<double>(w));
-            std::fflush(stdout);
-        });
+        key(names[k],
+            [k]()
+            {
+                float& w = theApp.m_blendWeights[k];
+                w = w >= 1.0f ? 0.0f : w + 0.5f;
+                std::printf("weight %d: %.2f\n", k + 1, static_cast<double>(w));
+                std::fflush(stdout);
+            });
     }
     key("Esc", []() { QApplication::quit(); });
 
     frame.ShowWindow(SW_SHOW);
     if (screenshot)
     {
-        QTimer::singleShot(1500, &app, [&]() {
-            QWindow* surface = view.GetNativeWindow();
-            QPoint origin = surface->mapToGlobal(QPoint(0, 0));
-            QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-                0, origin.x(), origin.y(), surface->width(), surface->height());
-            if (!shot.save(QString::fromUtf8(screenshot)))
-            {
-                std::fprintf(stderr, "velmora-viewhost: cannot write %s\n", screenshot);
-            }
-            QApplication::quit();
-        });
+        QTimer::singleShot(1500, &app,
+                           [&]()
+                           {
+                               QWindow* surface = view.GetNativeWindow();
+                               QPoint origin = surface->mapToGlobal(QPoint(0, 0));
+                               QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+                                   0, origin.x(), origin.y(), surface->width(), surface->height());
+                               if (!shot.save(QString::fromUtf8(screenshot)))
+                               {
+                                   std::fprintf(stderr, "velmora-viewhost: cannot write %s\n",
+                                                screenshot);
+                               }
+                               QApplication::quit();
+                           });
     }
     int code = app.exec();
 
