@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <future>
 #include <string>
@@ -19,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using namespace std::string_literals;
 
 namespace
 {
@@ -140,11 +143,10 @@ std::vector<HostileCase> Cases()
           "3: 'NAN' is not a finite single-precision number; stored as 0",
           "3: 'INFINITY' is not a finite single-precision number; stored as 0"}},
         {"NUL bytes separate tokens",
-         std::string("v\0"
-                     "0 0 0\nv 1\0\0"
-                     "0 0\nv 0 1 0\0\nf 1\0"
-                     "2 3\n\0\0\0\n",
-                     43),
+         "v\0"
+         "0 0 0\nv 1\0\0"
+         "0 0\nv 0 1 0\0\nf 1\0"
+         "2 3\n\0\0\0\n"s,
          "3 0 0 1 0 0",
          {}},
         {"CRLF line ends", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n", "3 0 0 1 0 0", {}},
@@ -196,6 +198,83 @@ TEST(HostileFileTest, EachCaseGivesItsDocumentedMesh)
         EXPECT_EQ(WalkAsConsumers(*mesh, *again.m_pMesh), "");
         delete mesh;
     }
+}
+
+namespace
+{
+// Runs the built velmora-inspect on the files and returns its output lines and status.
+std::vector<std::string> Inspect(const std::vector<std::string>& files, int& status)
+{
+    std::string command = VELMORA_INSPECT;
+    for (const std::string& f : files)
+    {
+        command += " '" + f + "'";
+    }
+    command += " 2>&1";
+    std::vector<std::string> lines;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+    {
+        status = -1;
+        return lines;
+    }
+    std::string line;
+    int ch;
+    while ((ch = std::fgetc(pipe)) != EOF)
+    {
+        if (ch == '\n')
+        {
+            lines.push_back(line);
+            line.clear();
+        }
+        else
+        {
+            line += static_cast<char>(ch);
+        }
+    }
+    int raw = ::pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return lines;
+}
+
+std::string ProblemsJson(const std::vector<std::string>& problems)
+{
+    std::string json = "\"problems\":[";
+    for (size_t i = 0; i < problems.size(); ++i)
+    {
+        size_t colon = problems[i].find(": ");
+        json += (i ? "," : "") + std::string("{\"line\":") + problems[i].substr(0, colon) +
+                ",\"message\":\"" + problems[i].substr(colon + 2) + "\"}";
+    }
+    return json + "]";
+}
+} // namespace
+
+TEST(HostileFileTest, InspectListsWhatEachCaseSkipped)
+{
+    TempDir dir;
+    std::vector<HostileCase> cases = Cases();
+    std::vector<std::string> files;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        files.push_back(dir.Write("case" + std::to_string(i) + ".obj", cases[i].bytes));
+    }
+    files.push_back(dir.path());
+    int status = 0;
+    std::vector<std::string> lines = Inspect(files, status);
+    ASSERT_EQ(lines.size(), files.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(lines[i].rfind("{\"file\":\"" + files[i] + "\"", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].find(ProblemsJson(cases[i].problems)), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].find("\"error\""), std::string::npos) << lines[i];
+    }
+    EXPECT_NE(lines.back().find("\"error\":\"" + dir.path() + ": it is a directory\""),
+              std::string::npos)
+        << lines.back();
+    // The directory was not read, so not every file was.
+    EXPECT_EQ(status, 1);
 }
 
 TEST(HostileFileTest, CarriageReturnsAloneDoNotEndLines)
