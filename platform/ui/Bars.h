@@ -103,6 +103,7 @@ private:
 class CDialogBar : public CControlBar
 {
 public:
+    using CWnd::Create;
     // The bar shows the controls of dialog template idTemplate.
     BOOL Create(CWnd* parent, UINT idTemplate, UINT style, UINT id);
     QToolBar* GetToolBarWidget() const override;
@@ -120,6 +121,7 @@ private:
 class CReBar : public CControlBar
 {
 public:
+    using CWnd::Create;
     BOOL Create(CWnd* parent, DWORD ctrlStyle = RBS_BANDBORDERS,
                 DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_TOP,
                 UINT id = 59396);
@@ -136,6 +138,7 @@ private:
 class CStatusBar : public CControlBar
 {
 public:
+    using CWnd::Create;
     CStatusBar();
     ~CStatusBar() override;
 
