@@ -1,9 +1,10 @@
 #include "ConsumerWalk.h"
 
+#include "BlendDeform.h"
+#include "BlendShape.h"
 #include "CMesh.h"
 #include "CObjReader.h"
-
-#include <GL/glu.h>
+#include "VelmoraApp.h"
 
 #include <cerrno>
 #include <cmath>
@@ -217,65 +218,6 @@ const std::vector<CView>& Views()
     return views;
 }
 
-// CMesh::ComputeFaceRects as the viewport defines it, until the fuzzer can link the
-// viewport (which needs the application object): the same reads and the same arithmetic.
-int Truncate(double value)
-{
-    if (value >= 2147483647.0)
-    {
-        return 2147483647;
-    }
-    if (value <= -2147483648.0)
-    {
-        return -2147483647 - 1;
-    }
-    return static_cast<int>(value);
-}
-
-int ComputeFaceRects(const CMesh& mesh, const double modelview[16], const double projection[16],
-                     const int viewport[4], RECT* rects)
-{
-    for (int f = 0; f < mesh.m_nFaces; ++f)
-    {
-        int minX = 10240;
-        int minY = 10240;
-        int maxX = -1;
-        int maxY = -1;
-        const int n = mesh.m_faceSizes.GetAt(f);
-        for (int c = 0; c < n; ++c)
-        {
-            const CVector3& v = mesh.m_vertices[mesh.m_faceVertices[f][c]];
-            double wx = 0.0;
-            double wy = 0.0;
-            double wz = 0.0;
-            if (gluProject(v.x, v.y, v.z, modelview, projection, viewport, &wx, &wy, &wz) !=
-                GL_TRUE)
-            {
-                continue;
-            }
-            const double y = viewport[3] - wy;
-            if (minX > wx)
-            {
-                minX = Truncate(wx);
-            }
-            if (minY > y)
-            {
-                minY = Truncate(y);
-            }
-            if (maxX < wx)
-            {
-                maxX = Truncate(wx);
-            }
-            if (maxY < y)
-            {
-                maxY = Truncate(y);
-            }
-        }
-        rects[f] = RECT{minX, minY, maxX, maxY};
-    }
-    return mesh.m_nFaces;
-}
-
 // What CSelWnd::RefreshFaceRects and PickFace read: one rectangle per face from the
 // projected rest positions, then a point test and, for faces under the point, the mean
 // distance of their corners.
@@ -284,8 +226,8 @@ std::string WalkFaceRects(CMesh& mesh)
     std::vector<RECT> rects(static_cast<size_t>(mesh.m_nFaces) + 1);
     for (const CView& view : Views())
     {
-        int n = ComputeFaceRects(mesh, view.modelview.m, view.projection.m, view.viewport,
-                                 rects.data());
+        int n =
+            mesh.ComputeFaceRects(view.modelview.m, view.projection.m, view.viewport, rects.data());
         if (n != mesh.m_nFaces)
         {
             return Fault("ComputeFaceRects returned", n, mesh.m_nFaces);
@@ -312,74 +254,77 @@ std::string WalkFaceRects(CMesh& mesh)
     return "";
 }
 
-// AddBlendShape's registration of target against head, the slot table it fills, and the
-// drawing's read of a delta for every corner of every head face.
+// theApp.AddBlendShape's registration of target against head, then the drawing's read
+// of the deformed position of every corner of every head face. The application's tables
+// are emptied again afterwards: each input starts from slot 0.
 std::string WalkBlendShape(CMesh& head, CMesh& target)
 {
-    int nV = target.m_nVertices;
-    int nN = target.m_nNormals;
-    if (nV != head.m_nVertices || nN != head.m_nNormals)
+    theApp.m_pHeadMesh = &head;
+    BlendShape* shape = new BlendShape;
+    shape->m_pTargetMesh = &target;
+    shape->m_name = "self";
+    int slot = theApp.AddBlendShape(shape);
+    std::string fault;
+    if (slot != 0)
     {
-        return "a mesh read twice from the same bytes differs in its counts";
+        fault = slot < 0 ? "AddBlendShape refused a mesh read from the same bytes as the head"
+                         : Fault("AddBlendShape of an empty table gave slot", slot);
     }
-    target.Center();
-    std::vector<CVector3> vertexDeltas(static_cast<size_t>(nV));
-    std::vector<CVector3> normalDeltas(static_cast<size_t>(nN));
-    for (int i = 0; i < nV; ++i)
+    for (int i = 0; fault.empty() && i < shape->m_nVertexDeltas; ++i)
     {
-        vertexDeltas[static_cast<size_t>(i)] = target.GetVertex(i) - head.GetVertex(i);
-    }
-    for (int i = 0; i < nN; ++i)
-    {
-        normalDeltas[static_cast<size_t>(i)] = target.GetNormal(i) - head.GetNormal(i);
-    }
-    // Both meshes hold the same numbers and were centred the same way.
-    for (int i = 0; i < nV; ++i)
-    {
-        const CVector3& d = vertexDeltas[static_cast<size_t>(i)];
+        const CVector3& d = shape->m_vertexDeltas[i];
         if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
         {
-            return Fault("blend delta of a mesh against itself is not zero at vertex", i);
+            fault = Fault("blend delta of a mesh against itself is not zero at vertex", i);
         }
     }
-    for (int i = 0; i < nN; ++i)
+    for (int i = 0; fault.empty() && i < shape->m_nNormalDeltas; ++i)
     {
-        const CVector3& d = normalDeltas[static_cast<size_t>(i)];
+        const CVector3& d = shape->m_normalDeltas[i];
         if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
         {
-            return Fault("blend delta of a mesh against itself is not zero at normal", i);
+            fault = Fault("blend delta of a mesh against itself is not zero at normal", i);
         }
     }
-    const float weight = 0.37f;
-    for (int f = 0; f < head.m_nFaces; ++f)
+    if (fault.empty() && slot == 0)
     {
-        const int n = head.m_faceSizes[f];
-        for (int c = 0; c < n; ++c)
+        theApp.m_blendWeights[0] = 0.37f;
+        CBlendSlots slots;
+        GatherBlendSlots(slots);
+        for (int f = 0; f < head.m_nFaces; ++f)
         {
-            int v = head.m_faceVertices[f][c];
-            if (v < 0 || v >= nV)
+            const int n = head.m_faceSizes[f];
+            for (int c = 0; c < n; ++c)
             {
-                return Fault("drawing would read a delta past its array at face", f, c);
+                const int v = head.m_faceVertices[f][c];
+                CVector3 moved = DeformVertex(slots, head.GetVertex(v), v);
+                (void)moved;
+                if (head.m_faceNormals[f])
+                {
+                    CVector3 normal = head.GetNormal(head.m_faceNormals[f][c]);
+                    (void)normal;
+                }
+                if (head.m_faceTexCoords[f])
+                {
+                    CVector3 uv = head.m_texCoords[head.m_faceTexCoords[f][c]];
+                    (void)uv;
+                }
             }
-            CVector3 moved = head.GetVertex(v);
-            const CVector3& d = vertexDeltas[static_cast<size_t>(v)];
-            moved.x = static_cast<float>(moved.x + double(weight) * d.x);
-            moved.y = static_cast<float>(moved.y + double(weight) * d.y);
-            moved.z = static_cast<float>(moved.z + double(weight) * d.z);
-            if (head.m_faceNormals[f])
-            {
-                CVector3 normal = head.GetNormal(head.m_faceNormals[f][c]);
-                (void)normal;
-            }
-            if (head.m_faceTexCoords[f])
-            {
-                CVector3 uv = head.m_texCoords[head.m_faceTexCoords[f][c]];
-                (void)uv;
-            }
-            (void)moved;
         }
     }
-    return "";
+    delete[] shape->m_vertexDeltas;
+    delete[] shape->m_normalDeltas;
+    delete shape;
+    theApp.m_blendShapes.RemoveAll();
+    for (int k = 0; k < kBlendSlots; ++k)
+    {
+        theApp.m_blendWeights[k] = 0.0f;
+        theApp.m_blendVertexDeltas[k] = nullptr;
+        theApp.m_blendNormalDeltas[k] = nullptr;
+        theApp.m_blendVertexCounts[k] = 0;
+    }
+    theApp.m_pHeadMesh = nullptr;
+    return fault;
 }
 } // namespace
 
