@@ -1,19 +1,250 @@
 #include "VelmoraView.h"
 
+#include "CMesh.h"
+#include "CObjReader.h"
+#include "Cluster.h"
+#include "CommandIds.h"
+#include "FrameWnd.h"
+#include "GLContext.h"
+#include "HeadShapeDlg.h"
+#include "MessageBox.h"
 #include "Resource.h"
 #include "VelmoraApp.h"
 
-CVelmoraView::CVelmoraView() = default;
+#include <QWidget>
 
-CVelmoraView::~CVelmoraView() = default;
+IMPLEMENT_DYNCREATE(CVelmoraView, CFormView)
+
+CVelmoraView::CVelmoraView() : CFormView(IDD_VELMORA_FORM), m_pImageList(nullptr) {}
+
+CVelmoraView::~CVelmoraView()
+{
+    // The base destructor could only reach CWnd::OnDestroy: the members still exist here.
+    if (IsWindow())
+    {
+        DestroyWindow();
+    }
+    delete m_pImageList;
+    m_pImageList = nullptr;
+}
+
+BOOL CVelmoraView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CView::PreCreateWindow(cs);
+}
 
 void CVelmoraView::DoDataExchange(CDataExchange* pDX)
 {
+    CFormView::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_WEIGHT_SLIDER2, m_weightSlider2);
     DDX_Control(pDX, IDC_WEIGHT_SLIDER1, m_weightSlider1);
     DDX_Control(pDX, IDC_WEIGHT_SLIDER0, m_weightSlider0);
     DDX_Control(pDX, IDC_BLEND_LIST, m_blendList);
     DDX_Control(pDX, IDC_CLUSTER_LIST, m_clusterList);
+}
+
+int CVelmoraView::OnCreate(LPCREATESTRUCT createStruct)
+{
+    if (CFormView::OnCreate(createStruct) == -1)
+    {
+        return -1;
+    }
+    // The form has the template's size here; the head window keeps this rectangle.
+    CRect client;
+    GetClientRect(&client);
+    m_selWnd.Create(nullptr, "Sel window", WS_CHILD | WS_VISIBLE,
+                    CRect(10, 15, client.right - 155, client.bottom - 15), this, IDC_SEL_WINDOW,
+                    nullptr);
+    // The rectangle is in pixels and the form's column in dialog units: with a wide
+    // dialog font the column begins left of the head window's right edge. The controls
+    // stay on top there, as the form's later children.
+    if (QWidget* head = m_selWnd.GetWidget())
+    {
+        head->lower();
+    }
+    m_selWnd.Invalidate(TRUE);
+    return 0;
+}
+
+void CVelmoraView::OnDestroy()
+{
+    CFormView::OnDestroy();
+    delete m_pImageList;
+    m_pImageList = nullptr;
+}
+
+void CVelmoraView::OnInitialUpdate()
+{
+    CFormView::OnInitialUpdate();
+
+    CFrameWnd* frame = GetParentFrame();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (frame)
+        {
+            frame->RecalcLayout(TRUE);
+        }
+        ResizeParentToFit(FALSE);
+    }
+
+    m_selWnd.SetMesh(theApp.m_pHeadMesh);
+    m_selWnd.Invalidate(TRUE);
+
+    CImageList* earlier = m_pImageList;
+    m_pImageList = new CImageList;
+    m_pImageList->Create(32, 32, ILC_MASK, 4, 4);
+    delete earlier;
+    CWinApp* app = AfxGetApp();
+    m_pImageList->Add(app ? app->LoadIcon(IDI_CLUSTER) : nullptr);
+    m_pImageList->Add(app ? app->LoadIcon(IDI_CLUSTER_CURRENT) : nullptr);
+    m_clusterList.SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL,
+                              reinterpret_cast<LPARAM>(m_pImageList->GetSafeHandle()));
+
+    m_blendList.Invalidate(TRUE);
+}
+
+void CVelmoraView::OnUpdate(CView* /*sender*/, LPARAM /*hint*/, void* /*hintObject*/) {}
+
+BOOL CVelmoraView::OnCmdMsg(UINT id, int code)
+{
+    struct Entry
+    {
+        UINT m_nID;
+        void (CVelmoraView::*m_pfn)();
+    };
+    static const Entry kMessageMap[] = {
+        {ID_FACE_SHAPE, &CVelmoraView::OnFaceShape},
+        {IDC_HEAD, &CVelmoraView::OnHead},
+        {IDC_DISP, &CVelmoraView::OnDisp},
+        {IDC_CENTER, &CVelmoraView::OnCenter},
+        {IDC_NEW_CLUSTER, &CVelmoraView::OnNewCluster},
+        {IDC_NEW_BLEND_SHAPE, &CVelmoraView::OnNewBlendShape},
+        {ID_OPENGL_INFO, &CVelmoraView::OnOpenGLInfo},
+    };
+    for (const Entry& entry : kMessageMap)
+    {
+        if (entry.m_nID == id)
+        {
+            if (code == CN_COMMAND)
+            {
+                (this->*entry.m_pfn)();
+            }
+            return TRUE;
+        }
+    }
+    return CFormView::OnCmdMsg(id, code);
+}
+
+BOOL CVelmoraView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->code == SWN_FACEPICKED && header->hwndFrom == &m_selWnd)
+    {
+        OnFacePicked(*reinterpret_cast<NMFACEPICKED*>(lParam));
+        *result = 0;
+        return TRUE;
+    }
+    return CFormView::OnNotify(wParam, lParam, result);
+}
+
+void CVelmoraView::OnFaceShape()
+{
+    CHeadShapeDlg dlg(nullptr);
+    if (dlg.DoModal() != IDOK)
+    {
+        return; // head, head window and profile stay as they were
+    }
+    CObjReader* reader = new CObjReader;
+    reader->Load(dlg.m_fileName);
+    CMesh* head = reader->Detach();
+    CString readError = reader->m_error;
+    delete reader;
+    theApp.WriteFaceShapeName(dlg.m_fileName);
+
+    // The head window lets go of the old head before the application releases it.
+    m_selWnd.SetMesh(head);
+    theApp.ReleaseHeadMesh();
+    theApp.m_pHeadMesh = head;
+    m_selWnd.Invalidate(TRUE);
+
+    if (head)
+    {
+        SetMessageText(AfxLoadString(AFX_IDS_IDLEMESSAGE));
+    }
+    else if (dlg.m_fileName.IsEmpty())
+    {
+        SetMessageText("No head: no OBJ file was named.");
+    }
+    else
+    {
+        SetMessageText(readError.IsEmpty()
+                           ? CString("No head: \"" + dlg.m_fileName + "\" could not be read.")
+                           : CString("No head: " + readError));
+    }
+}
+
+void CVelmoraView::OnHead()
+{
+    OnFaceShape();
+}
+
+void CVelmoraView::OnDisp()
+{
+    if (theApp.GetDisplayMode() != 0)
+    {
+        m_selWnd.SetLit();
+    }
+    else
+    {
+        m_selWnd.SetUnlit();
+    }
+    theApp.ToggleDisplayMode();
+    m_selWnd.Invalidate(TRUE);
+}
+
+void CVelmoraView::OnCenter()
+{
+    m_selWnd.CenterView();
+    m_selWnd.Invalidate(TRUE);
+}
+
+void CVelmoraView::OnNewCluster()
+{
+    m_clusterList.NewCluster();
+}
+
+void CVelmoraView::OnNewBlendShape()
+{
+    m_blendList.NewBlendShape();
+}
+
+void CVelmoraView::OnOpenGLInfo()
+{
+    if (!m_selWnd.m_hRC)
+    {
+        MessageBox("The head window has no OpenGL context, so there is no OpenGL "
+                   "implementation to describe.",
+                   "OpenGL", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    wglMakeCurrent(m_selWnd.m_hDC, m_selWnd.m_hRC);
+    CString vendor;
+    CString renderer;
+    CString version;
+    CString extensions;
+    m_selWnd.GetGLInfo(vendor, renderer, version, extensions);
+    int count = 0;
+    for (int i = 0, n = extensions.GetLength(); i < n; ++i)
+    {
+        if (extensions.GetAt(i) != ' ' && (i == 0 || extensions.GetAt(i - 1) == ' '))
+        {
+            ++count;
+        }
+    }
+    CString text;
+    text.Format("Vendor: %s\nRenderer: %s\nVersion: %s\n\nExtensions (%d):\n%s", vendor.GetString(),
+                renderer.GetString(), version.GetString(), count, extensions.GetString());
+    MessageBox(text, "OpenGL", MB_OK | MB_ICONINFORMATION);
 }
 
 void CVelmoraView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
@@ -32,5 +263,27 @@ void CVelmoraView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
             m_selWnd.Invalidate(TRUE);
         }
     }
-    CWnd::OnHScroll(code, pos, scrollBar);
+    CFormView::OnHScroll(code, pos, scrollBar);
+}
+
+void CVelmoraView::OnFacePicked(const NMFACEPICKED& /*notice*/)
+{
+    const Cluster* cluster = theApp.m_pCurrentCluster;
+    if (!cluster)
+    {
+        return;
+    }
+    const int faces = cluster->m_faces.GetSize();
+    CString text;
+    text.Format("Cluster %s: %d %s", cluster->m_name.GetString(), faces,
+                faces == 1 ? "face" : "faces");
+    SetMessageText(text);
+}
+
+void CVelmoraView::SetMessageText(const CString& text)
+{
+    if (CFrameWnd* frame = GetParentFrame())
+    {
+        frame->SetMessageText(text);
+    }
 }

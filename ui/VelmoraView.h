@@ -1,33 +1,57 @@
 // CVelmoraView: the main form view, on template 101. The head window fills the form's
-// left; on its right stand the blend-shape list, the three weight sliders and the
-// cluster list. The sliders drive the weights of blend-shape slots 0 to 2 while their
-// thumbs are dragged.
+// left; on its right stand the blend-shape list with its New button, the three weight
+// sliders and the cluster list with its New button. The view builds the cluster list's
+// image list, hands the head mesh to the head window and carries out the commands of
+// the dialog bar (Head, Disp, Center), of the form's two New buttons and of the menu
+// items Face shape... and OpenGL... .
 //
-// Built so far: the controls and the head window as members, their attachment, and
-// the slider handler. The form itself (template 101, creation of the head window,
-// the initial update and the commands) comes with the form view.
+// Face shape keeps the old head until the dialog ends with OK and the head window has
+// been given the new mesh (or none): Cancel leaves head, head window and profile as they
+// were, and the head window never holds a released mesh. A file that cannot be read, or
+// an empty name, leaves no head; the profile keeps the name as entered and the status
+// bar says why.
+//
+// OpenGL... shows the four OpenGL identification strings of the head window's context
+// (vendor, renderer, version, extensions) in a message box.
+//
+// After each face that Shift-picking appends, the status bar's message pane shows the
+// current cluster's name and its number of faces.
 #pragma once
 
 #include "BlendShapeListBox.h"
 #include "ClusterListCtrl.h"
 #include "Controls.h"
-#include "Dialog.h"
+#include "FormView.h"
 #include "SelWnd.h"
 
-class CVelmoraView : public CWnd
+class CVelmoraView : public CFormView
 {
+    DECLARE_DYNCREATE(CVelmoraView)
 public:
     CVelmoraView();
     ~CVelmoraView() override;
 
-    // Attaches the five controls of the form (1019, 1018, 1017, 1016, 1008, in this
-    // order); exchanges no data. Later runs leave the attachments as they are.
-    void DoDataExchange(CDataExchange* pDX);
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnInitialUpdate() override;
+    // Document updates never repaint the form.
+    void OnUpdate(CView* sender, LPARAM hint, void* hintObject) override;
+    BOOL OnCmdMsg(UINT id, int code) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     // --- handlers
+    int OnCreate(LPCREATESTRUCT createStruct) override;
+    void OnDestroy() override;
+    void OnFaceShape();
+    void OnHead();
+    void OnDisp();
+    void OnCenter();
+    void OnNewCluster();
+    void OnNewBlendShape();
+    void OnOpenGLInfo();
     // A drag of slider 1017, 1018 or 1019 sets the weight of slot 0, 1 or 2 to the
     // position times 0.01 and repaints the head; every other code leaves the weights.
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;
+    void OnFacePicked(const NMFACEPICKED& notice);
 
     CSliderCtrl m_weightSlider2;
     CSliderCtrl m_weightSlider1;
@@ -35,4 +59,13 @@ public:
     CBlendShapeListBox m_blendList;
     CClusterListCtrl m_clusterList;
     CSelWnd m_selWnd;
+    CImageList* m_pImageList;
+
+protected:
+    // Attaches the five controls of the form (1019, 1018, 1017, 1016, 1008, in this
+    // order); exchanges no data.
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void SetMessageText(const CString& text);
 };

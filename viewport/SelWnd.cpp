@@ -1,7 +1,9 @@
 #include "SelWnd.h"
 
 #include "CMesh.h"
+#include "Cluster.h"
 #include "Dc.h"
+#include "VelmoraApp.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -238,10 +240,31 @@ void CSelWnd::OnMouseMove(UINT flags, CPoint point)
     }
     if (flags & MK_SHIFT)
     {
-        PickFace(point.x, point.y);
+        const int entry = PickFace(point.x, point.y);
         Invalidate(TRUE);
+        if (entry >= 0)
+        {
+            NotifyFacePicked(entry);
+        }
     }
     Default();
+}
+
+void CSelWnd::NotifyFacePicked(int entry)
+{
+    CWnd* parent = GetParent();
+    const Cluster* cluster = theApp.m_pCurrentCluster;
+    if (!parent || !cluster || entry >= cluster->m_faces.GetSize())
+    {
+        return;
+    }
+    NMFACEPICKED notice{};
+    notice.hdr.hwndFrom = this;
+    notice.hdr.idFrom = static_cast<UINT>(GetDlgCtrlID());
+    notice.hdr.code = SWN_FACEPICKED;
+    notice.iFace = cluster->m_faces.GetAt(entry);
+    notice.iEntry = entry;
+    parent->SendMessage(WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
 }
 
 BOOL CSelWnd::OnMouseWheel(UINT /*flags*/, short /*delta*/, CPoint /*point*/)

@@ -34,6 +34,16 @@ constexpr int kPickCandidates = 64;
 // The largest face index a cluster entry can hold.
 constexpr int kMaxClusterFace = 0xFFFF;
 
+// Sent to the parent as WM_NOTIFY each time Shift-picking has appended a face to the
+// current cluster; lParam points to an NMFACEPICKED.
+constexpr int SWN_FACEPICKED = 0x0A01;
+struct NMFACEPICKED
+{
+    NMHDR hdr;
+    int iFace;  // the face appended
+    int iEntry; // its index in the cluster's face list
+};
+
 extern CVector3 g_rotation;
 extern CVector3 g_dragRotation;
 extern CVector3 g_translation;
@@ -92,6 +102,7 @@ public:
 
 private:
     void CommitDrag();
+    void NotifyFacePicked(int entry);
     // Tells the user, once per mesh, that a face beyond the cluster's range was refused.
     void ReportFaceOutOfRange(int face);
 

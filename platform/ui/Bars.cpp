@@ -5,6 +5,7 @@
 #include "FrameWnd.h"
 #include "MessageBox.h"
 #include "Resources.h"
+#include "TestHooks.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -502,6 +503,10 @@ BOOL CStatusBar::SetPaneText(int index, LPCTSTR text, BOOL /*update*/)
         return FALSE;
     }
     m_panes[static_cast<size_t>(index)].m_pLabel->setText(QString::fromUtf8(text ? text : ""));
+    if (index == 0 && m_panes[0].m_nID == ID_SEPARATOR)
+    {
+        AfxLogStatusText(text ? text : "");
+    }
     return TRUE;
 }
 

@@ -87,8 +87,10 @@ CSingleDocTemplate::~CSingleDocTemplate()
 
 void CSingleDocTemplate::SetDefaultTitle(CDocument* doc)
 {
+    // The document name field names a new document; fileNewName is only the template's
+    // name in a list of templates to choose from.
     CString title;
-    if (!GetDocString(title, fileNewName))
+    if (!GetDocString(title, docName))
     {
         title = "Untitled";
     }

@@ -9,6 +9,7 @@
 #include "MessageBox.h"
 #include "Profile.h"
 #include "Resources.h"
+#include "TestHooks.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -323,6 +324,7 @@ int AfxWinMain(CWinApp& application, int argc, char** argv)
                                     .toUtf8()
                                     .toStdString());
     AfxResetQuitRequest();
+    AfxInstallTestHooks();
 
     int result = 0;
     if (!app->InitInstance())

@@ -161,7 +161,7 @@ BOOL CWnd::Create(LPCTSTR /*className*/, LPCTSTR windowName, DWORD style, const 
     {
         return FALSE;
     }
-    QWidget* parentWidget = parent ? parent->m_pWidget : nullptr;
+    QWidget* parentWidget = parent ? parent->GetClientWidget() : nullptr;
     m_nID = id;
     m_dwStyle = style;
     QWidget* widget = CreateWidget(parentWidget);

@@ -50,6 +50,9 @@ public:
 
     // --- the Qt objects underneath
     QWidget* GetWidget() const { return m_pWidget; }
+    // The widget that windows created with this one as their parent go into: the
+    // window's own widget, or, for a form that scrolls, the content that scrolls.
+    virtual QWidget* GetClientWidget() const { return m_pWidget; }
     QWindow* GetNativeWindow() const { return m_pWindow; }
     BOOL IsWindow() const { return m_pWidget != nullptr; }
     static CWnd* FromWidget(QWidget* widget);

@@ -93,9 +93,9 @@ inline void PumpFor(int ms)
     PumpUntil([] { return false; }, ms);
 }
 
-// The form as far as the sliders and lists need it: template 101's controls in the
-// view's window, attached by the view's data exchange, and the head window beside them.
-inline void BuildForm(CVelmoraView& view, bool withHeadWindow)
+// The form as the view builds it: template 101's controls and the head window come with
+// the view's window, and the view's data exchange attaches the controls.
+inline void BuildForm(CVelmoraView& view)
 {
     VelmoraRegisterDialogTemplates();
     const CDialogTemplate* form = AfxFindDialogTemplate(IDD_VELMORA_FORM);
@@ -103,14 +103,5 @@ inline void BuildForm(CVelmoraView& view, bool withHeadWindow)
     CSize size = AfxGetDialogTemplateSize(*form);
     ASSERT_TRUE(view.Create(nullptr, "form", WS_VISIBLE, CRect(20, 20, 20 + size.cx, 20 + size.cy),
                             nullptr, 0));
-    AfxCreateDialogControls(*form, view.GetWidget());
-    CDataExchange exchange(&view, FALSE);
-    view.DoDataExchange(&exchange);
-    ASSERT_FALSE(exchange.m_bFailed);
-    if (withHeadWindow)
-    {
-        ASSERT_TRUE(view.m_selWnd.Create(nullptr, "Sel window", WS_CHILD | WS_VISIBLE,
-                                         CRect(10, 15, size.cx - 155, size.cy - 15), &view,
-                                         IDC_SEL_WINDOW));
-    }
+    ASSERT_TRUE(view.UpdateData(FALSE));
 }

@@ -26,7 +26,7 @@ protected:
         ResetModel();
         VelmoraRegisterHeadShapeAndClusterTemplates();
         CModalSeam::Begin();
-        BuildForm(m_view, false);
+        BuildForm(m_view);
         m_pList = qobject_cast<QListWidget*>(m_view.m_clusterList.GetWidget());
         ASSERT_NE(m_pList, nullptr);
     }

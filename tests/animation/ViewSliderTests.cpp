@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         ResetModel();
-        BuildForm(m_view, true);
+        BuildForm(m_view);
         ASSERT_NE(m_view.m_selWnd.GetNativeWindow(), nullptr);
         m_view.m_selWnd.GetNativeWindow()->installEventFilter(&m_updates);
         PumpFor(50);

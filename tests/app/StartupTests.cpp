@@ -177,7 +177,7 @@ TEST_F(StartupTest, StartUpReadsTheStoredHeadBeforeTheFrameExists)
             EXPECT_EQ(theApp.m_pHeadMesh->m_nVertices, 3);
         }
         EXPECT_TRUE(MainFrame()->IsWindowVisible());
-        EXPECT_EQ(MainFrame()->GetWindowText(), CString("Velmor - Velmora"));
+        EXPECT_EQ(MainFrame()->GetWindowText(), CString("Untitled - Velmora"));
         EXPECT_EQ(g_initialUpdates, 1);
         EXPECT_TRUE(CMessageBoxSeam::Take().empty()) << "start-up shows no message";
 
@@ -254,7 +254,7 @@ TEST_F(StartupTest, OpeningAFileThatCannotBeOpenedSaysSoAndKeepsTheDocument)
     EXPECT_NE(boxes[0].m_text.Find("gone.doc"), -1) << boxes[0].m_text.GetString();
     EXPECT_NE(boxes[0].m_text.Find("does not exist"), -1) << boxes[0].m_text.GetString();
     EXPECT_EQ(Document(), doc);
-    EXPECT_EQ(doc->GetTitle(), CString("Velmor"));
+    EXPECT_EQ(doc->GetTitle(), CString("Untitled"));
     EXPECT_EQ(theApp.GetRecentFileList()->GetCount(), 0);
     EXPECT_EQ(g_initialUpdates, 1);
 }
@@ -269,7 +269,7 @@ TEST_F(StartupTest, ACommandLineFileThatCannotBeOpenedStartsWithANewDocument)
     EXPECT_TRUE(theApp.ProcessShellCommand(info));
     EXPECT_EQ(CMessageBoxSeam::Take().size(), 1u);
     ASSERT_NE(Document(), nullptr);
-    EXPECT_EQ(Document()->GetTitle(), CString("Velmor"));
+    EXPECT_EQ(Document()->GetTitle(), CString("Untitled"));
 
     // A readable file on the command line becomes the document.
     theApp.CloseAllDocumentsAndTemplates();
@@ -325,7 +325,7 @@ TEST_F(StartupTest, SaveAsAsksBeforeReplacingAnExistingFile)
         const char* title;
     };
     const Case cases[] = {
-        {"No keeps the file", IDNO, "precious", "Velmor"},
+        {"No keeps the file", IDNO, "precious", "Untitled"},
         {"Yes replaces it", IDYES, "", "other.doc"},
     };
     for (const Case& c : cases)

@@ -127,7 +127,7 @@ protected:
 TEST_F(FrameTest, FrameCarriesRebarBandsStatusBarTitleAndIcon)
 {
     QMainWindow* window = m_pFrame->GetMainWindow();
-    EXPECT_EQ(m_pFrame->GetWindowText(), CString("Velmor - Velmora"));
+    EXPECT_EQ(m_pFrame->GetWindowText(), CString("Untitled - Velmora"));
     EXPECT_FALSE(window->windowIcon().isNull());
 
     ASSERT_EQ(m_pFrame->m_wndReBar.GetBandCount(), 2);
