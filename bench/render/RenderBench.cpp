@@ -320,11 +320,12 @@ void BM_PickFace(benchmark::State& state)
 class CCollectingReporter : public benchmark::ConsoleReporter
 {
 public:
+    CCollectingReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
         {
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }

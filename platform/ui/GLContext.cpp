@@ -30,6 +30,11 @@ public:
     int m_nPixelFormat = 0;
     bool m_bFramePending = false;
     QPointer<QOpenGLContext> m_pContext; // the context last made current on this surface
+    // The drawn part of the device layer, ready for glDrawPixels, as of the layer's
+    // cache key (QImage gives a new key whenever anything paints on it).
+    qint64 m_nLayerKey = 0;
+    QRect m_layerBounds;
+    QImage m_layerPart;
 };
 
 struct CFormatEntry
@@ -109,16 +114,18 @@ QSurfaceFormat SurfaceFormatFor(const CFormatEntry& entry)
 // The rectangle of the layer that holds anything drawn (alpha above 0), or an empty one.
 QRect DrawnBounds(const QImage& layer)
 {
-    int left = layer.width();
+    const int width = layer.width();
+    const int height = layer.height();
+    int left = width;
     int right = -1;
     int top = -1;
     int bottom = -1;
-    for (int y = 0; y < layer.height(); ++y)
+    for (int y = 0; y < height; ++y)
     {
         const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
         int first = -1;
         int last = -1;
-        for (int x = 0; x < layer.width(); ++x)
+        for (int x = 0; x < width; ++x)
         {
             if (qAlpha(row[x]) != 0)
             {
@@ -154,14 +161,22 @@ void CompositeLayer(HDC hdc, CGLSurfaceWindow* surface)
     {
         return;
     }
-    QRect bounds = DrawnBounds(hdc->m_layer);
+    if (surface->m_nLayerKey != hdc->m_layer.cacheKey())
+    {
+        surface->m_nLayerKey = hdc->m_layer.cacheKey();
+        surface->m_layerBounds = DrawnBounds(hdc->m_layer);
+        surface->m_layerPart = surface->m_layerBounds.isEmpty()
+                                   ? QImage()
+                                   : hdc->m_layer.copy(surface->m_layerBounds)
+                                         .convertToFormat(QImage::Format_RGBA8888_Premultiplied)
+                                         .mirrored(false, true);
+    }
+    const QRect bounds = surface->m_layerBounds;
+    const QImage& part = surface->m_layerPart;
     if (bounds.isEmpty())
     {
         return;
     }
-    QImage part = hdc->m_layer.copy(bounds)
-                      .convertToFormat(QImage::Format_RGBA8888_Premultiplied)
-                      .mirrored(false, true);
     const qreal ratio = surface->devicePixelRatio();
     const int fbWidth = std::max(1, static_cast<int>(surface->width() * ratio));
     const int fbHeight = std::max(1, static_cast<int>(surface->height() * ratio));

@@ -474,3 +474,32 @@ TEST_F(OpenGLWndTest, DrawingOutsideAPaintSchedulesAFrameThatShowsIt)
     PumpFor(30);
     EXPECT_TRUE(NearColor(GrabScreenOf(wnd.GetNativeWindow()).pixelColor(60, 17), 51, 51, 51, 0));
 }
+
+TEST_F(OpenGLWndTest, EachChangeOfTheDeviceLayerReachesTheNextFrame)
+{
+    CTestGLWnd wnd;
+    ShowInFrame(wnd);
+    struct Step
+    {
+        int x, y, cx, cy;
+        COLORREF color;
+        int probeX, probeY;
+    };
+    const Step steps[] = {{1, 5, 130, 25, RGB(200, 0, 0), 60, 17},
+                          {1, 5, 130, 25, RGB(0, 200, 0), 60, 17},
+                          {200, 150, 20, 20, RGB(255, 255, 255), 210, 160}};
+    for (const Step& step : steps)
+    {
+        int before = wnd.m_nRenders;
+        CDC* dc = wnd.GetDC();
+        dc->FillSolidRect(step.x, step.y, step.cx, step.cy, step.color);
+        wnd.ReleaseDC(dc);
+        ASSERT_TRUE(PumpUntil([&] { return wnd.m_nRenders > before; }));
+        PumpFor(30);
+        QImage shot = GrabScreenOf(wnd.GetNativeWindow());
+        EXPECT_TRUE(NearColor(shot.pixelColor(step.probeX, step.probeY), GetRValue(step.color),
+                              GetGValue(step.color), GetBValue(step.color), 0));
+    }
+    // The earlier drawing stays: the layer keeps what was drawn on it.
+    EXPECT_TRUE(NearColor(GrabScreenOf(wnd.GetNativeWindow()).pixelColor(60, 17), 0, 200, 0, 0));
+}
