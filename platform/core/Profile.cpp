@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <cstdlib>
 #include <memory>
@@ -46,7 +48,8 @@ void NoteStatus(const QSettings& settings)
     g_lastReadFailed = settings.status() != QSettings::NoError;
     if (settings.status() == QSettings::FormatError)
     {
-        g_lastError = CString(CProfile::GetFilePath() + ": the settings file is not a valid INI file");
+        g_lastError =
+            CString(CProfile::GetFilePath() + ": the settings file is not a valid INI file");
     }
     else if (settings.status() == QSettings::AccessError)
     {
@@ -57,9 +60,56 @@ void NoteStatus(const QSettings& settings)
         g_lastError.Empty();
     }
 }
+// QSettings rewrites the whole file when it saves, keeping only the entries it parsed:
+// comments, lines that are no entry and bytes that are no UTF-8 would be lost. Such a
+// file is left as it is and the write refused, with the reason in g_lastError.
+bool RewriteKeepsEverything()
+{
+    QFile file(QString::fromUtf8(CProfile::GetFilePath().GetString()));
+    if (!file.exists())
+    {
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        g_lastError = CString(CProfile::GetFilePath() + ": the settings file cannot be read");
+        return false;
+    }
+    QByteArray data = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(data);
+    if (utf8.hasError() || data.contains('\0'))
+    {
+        g_lastError = CString(CProfile::GetFilePath() +
+                              ": the settings file is not text; it was left unchanged");
+        return false;
+    }
+    int lineNumber = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+    {
+        ++lineNumber;
+        QString t = line.trimmed();
+        bool section = t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'));
+        bool entry = !section && t.indexOf(QLatin1Char('=')) > 0 &&
+                     !t.startsWith(QLatin1Char(';')) && !t.startsWith(QLatin1Char('#'));
+        if (!t.isEmpty() && !section && !entry)
+        {
+            CString message;
+            message.Format("%s: line %d of the settings file is not a setting; the file was left "
+                           "unchanged",
+                           CProfile::GetFilePath().GetString(), lineNumber);
+            g_lastError = message;
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
-void CProfile::SetApplicationName(const CString& name) { g_applicationName = name; }
+void CProfile::SetApplicationName(const CString& name)
+{
+    g_applicationName = name;
+}
 
 CString CProfile::GetApplicationName()
 {
@@ -78,7 +128,10 @@ CString CProfile::GetApplicationName()
     return CString("velmora");
 }
 
-void CProfile::SetFolder(const CString& folder) { g_folder = folder; }
+void CProfile::SetFolder(const CString& folder)
+{
+    g_folder = folder;
+}
 
 CString CProfile::GetFilePath()
 {
@@ -90,8 +143,9 @@ CString CProfile::GetFilePath()
 CString CProfile::GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def)
 {
     auto settings = OpenSettings();
-    NoteStatus(*settings);
     QVariant value = settings->value(Key(section, entry));
+    // The status is known once the file has been parsed.
+    NoteStatus(*settings);
     if (!value.isValid())
     {
         return CString(def ? def : "");
@@ -101,7 +155,15 @@ CString CProfile::GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def)
 
 BOOL CProfile::WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
 {
-    QDir().mkpath(Folder());
+    if (!QDir().mkpath(Folder()))
+    {
+        g_lastError = CString(CProfile::GetFilePath() + ": the settings folder cannot be created");
+        return FALSE;
+    }
+    if (!RewriteKeepsEverything())
+    {
+        return FALSE;
+    }
     auto settings = OpenSettings();
     if (settings->status() != QSettings::NoError)
     {
@@ -138,6 +200,12 @@ BOOL CProfile::WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value)
     return WriteProfileString(section, entry, text);
 }
 
-BOOL CProfile::LastReadFailed() { return g_lastReadFailed; }
+BOOL CProfile::LastReadFailed()
+{
+    return g_lastReadFailed;
+}
 
-CString CProfile::LastError() { return g_lastError; }
+CString CProfile::LastError()
+{
+    return g_lastError;
+}

@@ -18,11 +18,15 @@ public:
 
     // The stored value, or def when there is none or the store cannot be read.
     static CString GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def = nullptr);
+    // FALSE, with the reason in LastError, when the value could not be stored. A settings
+    // file that holds anything but sections and entries (a comment, a damaged line, bytes
+    // that are no UTF-8) is never rewritten, since rewriting would drop that part of it.
     static BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
     static int GetProfileInt(LPCTSTR section, LPCTSTR entry, int def);
     static BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value);
 
-    // Whether the store could be read at the last access, and, if not, why.
+    // Whether the store could be read at the last access, and, if not (or if the last
+    // write failed), why.
     static BOOL LastReadFailed();
     static CString LastError();
 };

@@ -2,6 +2,7 @@
 // then walked as every consumer walks a mesh. Each case states the mesh and the problems
 // the reader's decision table promises for it; the sanitizer run proves that no case
 // reads outside an array.
+#include "AsOtherUser.h"
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "ConsumerWalk.h"
@@ -322,50 +323,18 @@ TEST(HostileFileTest, FileWithoutReadPermissionGivesNoMesh)
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     std::string path = dir.Write("secret.obj", kTriangle + "f 1 2 3\n");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    std::string expected = path + ": access is denied";
-    if (::geteuid() != 0)
-    {
-        CObjReader reader;
-        reader.Load(path.c_str());
-        EXPECT_EQ(reader.Detach(), nullptr);
-        EXPECT_EQ(reader.m_error, expected.c_str());
-        return;
-    }
-    // Permissions do not stop root: read from a child that has given up root.
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        ::close(pipeFds[0]);
-        std::string report = "cannot drop root";
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0)
+    std::string report = RunWithoutRoot(
+        [&path]()
         {
             CObjReader reader;
             reader.Load(path.c_str());
-            report = std::string(reader.Detach() ? "mesh" : "no mesh") + "|" + reader.m_error.str();
-        }
-        ssize_t written = ::write(pipeFds[1], report.data(), report.size());
-        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    std::string report;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-    {
-        report.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (report == "cannot drop root")
+            return std::string(reader.Detach() ? "mesh" : "no mesh") + "|" + reader.m_error.str();
+        });
+    if (report == kCannotDropRoot)
     {
         GTEST_SKIP() << "running as root without the right to become another user";
     }
-    EXPECT_EQ(report, "no mesh|" + expected);
+    EXPECT_EQ(report, "no mesh|" + path + ": access is denied");
 }
 
 TEST(HostileFileTest, NamedPipeIsRefusedWithoutWaiting)
