@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <string>
@@ -526,4 +528,55 @@ TEST(HostileFileTest, FileThatChangesBetweenThePasses)
         }
         EXPECT_EQ(WalkAsConsumers(mesh, *fromMemory.m_pMesh), "");
     }
+}
+
+namespace
+{
+// nBytes of 'x' without a line feed, then one vertex.
+class CEndlessLineSource : public CObjSource
+{
+public:
+    explicit CEndlessLineSource(size_t nBytes) : m_nBytes(nBytes) {}
+    size_t Read(char* buffer, size_t count) override
+    {
+        static const char kTail[] = "\nv 1 2 3\n";
+        size_t n = 0;
+        while (n < count && m_nPos < m_nBytes + sizeof kTail - 1)
+        {
+            if (m_nPos < m_nBytes)
+            {
+                size_t run = std::min(count - n, m_nBytes - m_nPos);
+                std::memset(buffer + n, 'x', run);
+                n += run;
+                m_nPos += run;
+            }
+            else
+            {
+                buffer[n++] = kTail[m_nPos++ - m_nBytes];
+            }
+        }
+        return n;
+    }
+    void Rewind() override { m_nPos = 0; }
+
+private:
+    size_t m_nBytes;
+    size_t m_nPos = 0;
+};
+} // namespace
+
+// Open: a line is read whole however long it is, so a file of gigabytes without a line
+// feed (a disk image or a sparse file named by mistake, possibly as the stored head)
+// grows the line buffer until memory runs out, and std::bad_alloc ends the program.
+// A bounded buffer with a problem for the line is what this expects.
+TEST(HostileFileTest, DISABLED_ALineOfAGigabyteDoesNotGrowTheBufferWithoutBound)
+{
+    CEndlessLineSource source(size_t(1) << 30);
+    CObjReader reader;
+    reader.LoadFromSource(source);
+    ASSERT_NE(reader.m_pMesh, nullptr);
+    EXPECT_EQ(reader.m_error, "");
+    EXPECT_EQ(reader.m_pMesh->m_nVertices, 1);
+    ASSERT_FALSE(reader.m_problems.empty());
+    EXPECT_EQ(reader.m_problems[0].m_nLine, 1);
 }

@@ -1,0 +1,80 @@
+// Every input the fuzzer ever failed on, replayed through the fuzzer's own read and
+// consumer walk. fuzz-regressions/ holds inputs whose fault is fixed; open/ those whose
+// fix has not landed yet, replayed by the disabled test below until it does.
+#include "CMesh.h"
+#include "CObjReader.h"
+#include "ConsumerWalk.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::filesystem::path> Inputs(const char* folder)
+{
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/reliability" / folder))
+    {
+        if (entry.is_regular_file())
+        {
+            inputs.push_back(entry.path());
+        }
+    }
+    return inputs;
+}
+
+void Replay(const char* folder)
+{
+    TempDir dir;
+    std::vector<std::filesystem::path> inputs = Inputs(folder);
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& input : inputs)
+    {
+        SCOPED_TRACE(input.filename().string());
+        std::string bytes = ReadWholeFile(input.string());
+        EXPECT_EQ(ReadAndWalk(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                              dir.File("replay.obj")),
+                  "");
+    }
+}
+} // namespace
+
+TEST(FuzzRegressionTest, InputsThatOnceFailedReadAndWalkCleanly)
+{
+    Replay("fuzz-regressions");
+}
+
+// Open: CMesh::Center takes the extent in single precision, which overflows to infinity
+// for a box wider than the float range and leaves every vertex infinite or NaN; and the
+// fast integer scan of ObjNumbers.cpp multiplies past the range of int64 for an index of
+// more than 18 digits (signed overflow, reported by UndefinedBehaviorSanitizer).
+TEST(FuzzRegressionTest, DISABLED_OpenFaultsInCentringAndInLongIndices)
+{
+    Replay("fuzz-regressions/open");
+
+    // The box of the first input: centred, its corners stay where they were.
+    std::string obj = "v 3.4e38 3.4e38 3.4e38\nv -3.4e38 -3.4e38 -3.4e38\nv 0 1 0\nf 1 2 3\n";
+    CObjReader reader;
+    reader.LoadFromMemory(obj.data(), obj.size());
+    reader.m_pMesh->Center();
+    EXPECT_EQ(reader.m_pMesh->m_vertices[0].x, 3.4e38f);
+    EXPECT_EQ(reader.m_pMesh->m_vertices[1].y, -3.4e38f);
+
+    // Indices of many digits are what atoi makes of them.
+    std::string many = "v 0 0 0\nf 1 1 99999999999999999999\nf 1 1 1/123456789012345678901\n";
+    CObjReader longIndices;
+    longIndices.LoadFromMemory(many.data(), many.size());
+    ASSERT_GE(longIndices.m_problems.size(), 2u);
+    CString expected;
+    expected.Format("face skipped: corner 3 has vertex index %d (vertices are numbered 1 to 1)",
+                    std::atoi("99999999999999999999"));
+    EXPECT_EQ(longIndices.m_problems[0].m_message, expected);
+    EXPECT_NE(longIndices.m_problems[1].m_message.Find("texture-coordinate list dropped"), -1);
+}
