@@ -47,13 +47,17 @@ inline void PumpFor(int ms)
     }
 }
 
-// A plain top-level window that hosts the view under test, at a fixed place on screen.
+// A plain top-level window that hosts the view under test. Test programs run side by side
+// on one X server, so each process takes a place of its own on the screen.
 class CHostFrame : public CWnd
 {
 public:
     BOOL CreateFrame(int width, int height)
     {
-        RECT r{40, 40, 40 + width, 40 + height};
+        const int slot = static_cast<int>(QCoreApplication::applicationPid() % 16);
+        const int x = 40 + (slot % 4) * 380;
+        const int y = 40 + (slot / 4) * 290;
+        RECT r{x, y, x + width, y + height};
         return Create(nullptr, "viewport test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, r, nullptr, 0);
     }
 };
@@ -70,10 +74,63 @@ inline QImage GrabScreenOf(QWindow* window)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// Whether the screen shows what check expects over the surface after show() has put a
+// frame there, with the view's top-level window raised first. A window of another test
+// program may cover ours for a moment, so a mismatch is tried again a few times; a view
+// that never shows it fails every time.
+inline bool ScreenShowsAfter(CWnd& frame, QWindow* surface, const std::function<void()>& show,
+                             const std::function<bool(const QImage&)>& check,
+                             QImage* shot = nullptr)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        frame.GetWidget()->raise();
+        PumpFor(20);
+        show();
+        PumpFor(30);
+        QImage image = GrabScreenOf(surface);
+        if (shot)
+        {
+            *shot = image;
+        }
+        if (check(image))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The same after a repaint of the view (wnd counts its renders in m_nRenders).
+template <typename TWnd>
+bool ScreenShows(CWnd& frame, TWnd& wnd, const std::function<bool(const QImage&)>& check,
+                 QImage* shot = nullptr)
+{
+    return ScreenShowsAfter(
+        frame, wnd.GetNativeWindow(),
+        [&]
+        {
+            const int before = wnd.m_nRenders;
+            wnd.Invalidate();
+            PumpUntil([&] { return wnd.m_nRenders > before; }, 1000);
+        },
+        check, shot);
+}
+
+// A check that the pixel at client (x, y) has the colour, within the tolerance.
+inline std::function<bool(const QImage&)> PixelIs(int x, int y, int r, int g, int b,
+                                                  int tolerance = 3);
+
 inline bool NearColor(QColor c, int r, int g, int b, int tolerance = 3)
 {
     return std::abs(c.red() - r) <= tolerance && std::abs(c.green() - g) <= tolerance &&
            std::abs(c.blue() - b) <= tolerance;
+}
+
+inline std::function<bool(const QImage&)> PixelIs(int x, int y, int r, int g, int b, int tolerance)
+{
+    return [=](const QImage& image)
+    { return NearColor(image.pixelColor(x, y), r, g, b, tolerance); };
 }
 
 // The pixel at window coordinates (x, y), y upwards, of the back buffer. A window that is

@@ -96,7 +96,9 @@ std::unique_ptr<CMesh> FacingSquare(float z = 0.0f)
 
 TEST_F(HeadViewTest, CameraGesturesFollowTheTable)
 {
-    CreateShown();
+    // Hidden, so that no expose from other windows on the screen adds a paint of its own:
+    // every paint counted is one an invalidation asked for.
+    CreateHidden();
     struct Row
     {
         const char* name;
@@ -186,7 +188,7 @@ TEST_F(HeadViewTest, GesturesMeasureFromTheLastRememberedPosition)
 
 TEST_F(HeadViewTest, ReleasingLeftOrRightCommitsTheDrag)
 {
-    CreateShown();
+    CreateHidden();
     for (bool left : {true, false})
     {
         SCOPED_TRACE(left ? "left" : "right");
@@ -605,10 +607,16 @@ TEST_F(HeadViewTest, PaintShowsTheHeadWithTheOverlayBoxOnScreen)
     CreateShown();
     auto mesh = FacingSquare();
     m_wnd.SetMesh(mesh.get());
-    m_wnd.Invalidate();
-    ASSERT_TRUE(Repaints());
-    Settle();
-    QImage shot = GrabScreenOf(m_wnd.GetNativeWindow());
+    QImage shot;
+    EXPECT_TRUE(ScreenShows(
+        m_frame, m_wnd,
+        [](const QImage& image)
+        {
+            return NearColor(image.pixelColor(60, 17), 51, 51, 51, 0) &&
+                   NearColor(image.pixelColor(160, 120), 128, 93, 77) &&
+                   NearColor(image.pixelColor(300, 220), 77, 77, 77, 1);
+        },
+        &shot));
     EXPECT_TRUE(NearColor(shot.pixelColor(60, 17), 51, 51, 51, 0)) << "overlay box";
     EXPECT_TRUE(NearColor(shot.pixelColor(160, 120), 128, 93, 77)) << "head";
     EXPECT_TRUE(NearColor(shot.pixelColor(300, 220), 77, 77, 77, 1)) << "background";

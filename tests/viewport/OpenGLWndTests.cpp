@@ -386,29 +386,27 @@ TEST_F(OpenGLWndTest, FramesReachTheScreenAndTheBasePaintDrawsNoOverlay)
 {
     CTestGLWnd wnd;
     ShowInFrame(wnd);
-    QImage shot = GrabScreenOf(wnd.GetNativeWindow());
-    EXPECT_TRUE(NearColor(shot.pixelColor(60, 17), 0, 0, 255)) << "no box over the frame";
-    EXPECT_TRUE(NearColor(shot.pixelColor(300, 200), 0, 0, 255));
+    EXPECT_TRUE(ScreenShows(m_frame, wnd,
+                            [](const QImage& shot)
+                            {
+                                return NearColor(shot.pixelColor(60, 17), 0, 0, 255) &&
+                                       NearColor(shot.pixelColor(300, 200), 0, 0, 255);
+                            }))
+        << "the frame, and no box over it";
 
-    // An invalidation repaints once; a frame rendered outside a paint is shown at once.
-    int before = wnd.m_nRenders;
+    // An invalidation repaints; a frame rendered outside a paint is shown at once.
     wnd.m_clear[0] = 1.0f;
     wnd.m_clear[2] = 0.0f;
-    wnd.Invalidate();
-    ASSERT_TRUE(PumpUntil([&] { return wnd.m_nRenders > before; }));
-    PumpFor(30);
-    EXPECT_TRUE(NearColor(GrabScreenOf(wnd.GetNativeWindow()).pixelColor(100, 100), 255, 0, 0));
-
+    EXPECT_TRUE(ScreenShows(m_frame, wnd, PixelIs(100, 100, 255, 0, 0)));
     wnd.m_clear[1] = 1.0f;
-    wnd.Render();
-    EXPECT_TRUE(NearColor(GrabScreenOf(wnd.GetNativeWindow()).pixelColor(100, 100), 255, 255, 0));
+    EXPECT_TRUE(ScreenShowsAfter(
+        m_frame, wnd.GetNativeWindow(), [&] { wnd.Render(); }, PixelIs(100, 100, 255, 255, 0)));
 }
 
 TEST_F(OpenGLWndTest, OverlayBoxIsVisibleOverTheFrame)
 {
     COverlayGLWnd wnd;
     ShowInFrame(wnd);
-    QImage shot = GrabScreenOf(wnd.GetNativeWindow());
     // The box covers x 1..130 and y 5..29.
     struct Probe
     {
@@ -417,30 +415,34 @@ TEST_F(OpenGLWndTest, OverlayBoxIsVisibleOverTheFrame)
     };
     const Probe probes[] = {{60, 17, true}, {1, 5, true},     {130, 29, true},  {0, 5, false},
                             {1, 4, false},  {131, 29, false}, {130, 30, false}, {200, 100, false}};
+    auto boxOver = [&](int r, int g, int b)
+    {
+        return [=, &probes](const QImage& shot)
+        {
+            for (const Probe& p : probes)
+            {
+                QColor c = shot.pixelColor(p.x, p.y);
+                if (p.inBox ? !NearColor(c, 51, 51, 51, 0) : !NearColor(c, r, g, b))
+                {
+                    return false;
+                }
+            }
+            return true;
+        };
+    };
+    QImage shot;
+    EXPECT_TRUE(ScreenShows(m_frame, wnd, boxOver(0, 0, 255), &shot));
     for (const Probe& p : probes)
     {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         QColor c = shot.pixelColor(p.x, p.y);
-        if (p.inBox)
-        {
-            EXPECT_TRUE(NearColor(c, 51, 51, 51, 0))
-                << p.x << "," << p.y << " " << c.name().toStdString();
-        }
-        else
-        {
-            EXPECT_TRUE(NearColor(c, 0, 0, 255))
-                << p.x << "," << p.y << " " << c.name().toStdString();
-        }
+        EXPECT_TRUE(p.inBox ? NearColor(c, 51, 51, 51, 0) : NearColor(c, 0, 0, 255))
+            << c.name().toStdString();
     }
 
-    // The frame under the box still changes with every paint; the box stays on top.
-    int before = wnd.m_nRenders;
+    // The frame under the box changes with every paint; the box stays on top.
     wnd.m_clear[1] = 1.0f;
-    wnd.Invalidate();
-    ASSERT_TRUE(PumpUntil([&] { return wnd.m_nRenders > before; }));
-    PumpFor(30);
-    shot = GrabScreenOf(wnd.GetNativeWindow());
-    EXPECT_TRUE(NearColor(shot.pixelColor(60, 17), 51, 51, 51, 0));
-    EXPECT_TRUE(NearColor(shot.pixelColor(200, 100), 0, 255, 255));
+    EXPECT_TRUE(ScreenShows(m_frame, wnd, boxOver(0, 255, 255)));
 }
 
 TEST_F(OpenGLWndTest, OverlayTextIsDrawnInYellowInsideTheBox)
@@ -448,20 +450,21 @@ TEST_F(OpenGLWndTest, OverlayTextIsDrawnInYellowInsideTheBox)
     COverlayGLWnd wnd;
     wnd.m_overlayText = "OVERLAY";
     ShowInFrame(wnd);
-    QImage shot = GrabScreenOf(wnd.GetNativeWindow());
-    int yellow = 0;
-    for (int y = 5; y < 30; ++y)
-    {
-        for (int x = 1; x < 131; ++x)
+    EXPECT_TRUE(ScreenShows(
+        m_frame, wnd,
+        [](const QImage& shot)
         {
-            QColor c = shot.pixelColor(x, y);
-            if (c.red() > 150 && c.green() > 150 && c.blue() < 100)
+            int yellow = 0;
+            for (int y = 5; y < 30; ++y)
             {
-                ++yellow;
+                for (int x = 1; x < 131; ++x)
+                {
+                    QColor c = shot.pixelColor(x, y);
+                    yellow += (c.red() > 150 && c.green() > 150 && c.blue() < 100) ? 1 : 0;
+                }
             }
-        }
-    }
-    EXPECT_GT(yellow, 10);
+            return yellow > 10;
+        }));
 }
 
 TEST_F(OpenGLWndTest, DrawingOutsideAPaintSchedulesAFrameThatShowsIt)
@@ -470,9 +473,9 @@ TEST_F(OpenGLWndTest, DrawingOutsideAPaintSchedulesAFrameThatShowsIt)
     ShowInFrame(wnd);
     int before = wnd.m_nRenders;
     wnd.DrawOverlay(); // outside any paint bracket
-    ASSERT_TRUE(PumpUntil([&] { return wnd.m_nRenders > before; }));
-    PumpFor(30);
-    EXPECT_TRUE(NearColor(GrabScreenOf(wnd.GetNativeWindow()).pixelColor(60, 17), 51, 51, 51, 0));
+    EXPECT_TRUE(PumpUntil([&] { return wnd.m_nRenders > before; }));
+    EXPECT_TRUE(ScreenShowsAfter(
+        m_frame, wnd.GetNativeWindow(), [] {}, PixelIs(60, 17, 51, 51, 51, 0)));
 }
 
 TEST_F(OpenGLWndTest, EachChangeOfTheDeviceLayerReachesTheNextFrame)
@@ -494,12 +497,12 @@ TEST_F(OpenGLWndTest, EachChangeOfTheDeviceLayerReachesTheNextFrame)
         CDC* dc = wnd.GetDC();
         dc->FillSolidRect(step.x, step.y, step.cx, step.cy, step.color);
         wnd.ReleaseDC(dc);
-        ASSERT_TRUE(PumpUntil([&] { return wnd.m_nRenders > before; }));
-        PumpFor(30);
-        QImage shot = GrabScreenOf(wnd.GetNativeWindow());
-        EXPECT_TRUE(NearColor(shot.pixelColor(step.probeX, step.probeY), GetRValue(step.color),
-                              GetGValue(step.color), GetBValue(step.color), 0));
+        EXPECT_TRUE(PumpUntil([&] { return wnd.m_nRenders > before; }));
+        EXPECT_TRUE(ScreenShowsAfter(
+            m_frame, wnd.GetNativeWindow(), [] {},
+            PixelIs(step.probeX, step.probeY, GetRValue(step.color), GetGValue(step.color),
+                    GetBValue(step.color), 0)));
     }
     // The earlier drawing stays: the layer keeps what was drawn on it.
-    EXPECT_TRUE(NearColor(GrabScreenOf(wnd.GetNativeWindow()).pixelColor(60, 17), 0, 200, 0, 0));
+    EXPECT_TRUE(ScreenShows(m_frame, wnd, PixelIs(60, 17, 0, 200, 0, 0)));
 }
