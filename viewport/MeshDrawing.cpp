@@ -122,6 +122,7 @@ void GatherBlendSlots(CBlendSlots& active)
 
 void CMesh::SetMaterial(DWORD color)
 {
+    // Only 0 and 0xFF are used as the top byte; any other leaves the material black.
     GLfloat diffuse[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const DWORD top = color >> 24;
     if (top == 0)

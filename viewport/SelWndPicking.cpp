@@ -67,7 +67,7 @@ float CSelWnd::MeanDistance(double px, double py, double pz, int face)
         const double dz = pz - v.z;
         const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
         sum += d;
-        count = c + 1;
+        ++count; // c + 1 whenever every corner lies inside the mesh
     }
     return sum / count;
 }
