@@ -138,23 +138,19 @@ int* CMesh::NewIndexList(int n, const int* oneBased)
     {
         n = 0;
     }
-    if (n > m_nBlockLeft || !m_pBlockNext)
-    {
-        int size = std::max(n, m_nNextBlockSize);
-        m_indexBlocks.reserve(m_indexBlocks.size() + 1);
-        m_pBlockNext = static_cast<int*>(AllocateArray(sizeof(int) * static_cast<size_t>(size)));
-        m_indexBlocks.push_back(CIndexBlock{m_pBlockNext, size});
-        m_nBlockLeft = size;
-        m_nNextBlockSize = std::min(m_nNextBlockSize * 2, kMaxBlock);
-    }
-    int* list = m_pBlockNext;
-    m_pBlockNext += n;
-    m_nBlockLeft -= n;
-    for (int i = 0; i < n; ++i)
-    {
-        list[i] = oneBased[i] - 1;
-    }
+    int* list = TakeIndices(n);
+    CopyZeroBased(list, oneBased, n);
     return list;
+}
+
+void CMesh::NewIndexBlock(int n)
+{
+    int size = std::max(n, m_nNextBlockSize);
+    m_indexBlocks.reserve(m_indexBlocks.size() + 1);
+    m_pBlockNext = static_cast<int*>(AllocateArray(sizeof(int) * static_cast<size_t>(size)));
+    m_indexBlocks.push_back(CIndexBlock{m_pBlockNext, size});
+    m_nBlockLeft = size;
+    m_nNextBlockSize = std::min(m_nNextBlockSize * 2, kMaxBlock);
 }
 
 void CMesh::AddFace(int n, const int* indices)

@@ -46,6 +46,30 @@ public:
     // Ignored before the first AddFace: there is no face for the list to belong to.
     void AddFaceTexCoords(int n, const int* indices);
     void AddFaceNormals(int n, const int* indices);
+    // AddFace, then AddFaceTexCoords and AddFaceNormals with the lists that are not null,
+    // in one step: the reader's way for a face of n >= 1 corners.
+    void AddFaceWithLists(int n, const int* vertices, const int* texCoords, const int* normals)
+    {
+        int* list = TakeIndices(n * (1 + (texCoords != nullptr) + (normals != nullptr)));
+        CopyZeroBased(list, vertices, n);
+        m_faceSizes.Add(static_cast<WORD>(n));
+        m_faceVertices[m_nFaces] = list;
+        if (texCoords)
+        {
+            list += n;
+            CopyZeroBased(list, texCoords, n);
+            m_faceTexCoords[m_nFaces] = list;
+            ++m_nFaceTexCoords;
+        }
+        if (normals)
+        {
+            list += n;
+            CopyZeroBased(list, normals, n);
+            m_faceNormals[m_nFaces] = list;
+            ++m_nFaceNormals;
+        }
+        ++m_nFaces;
+    }
 
     // Box over the m_nVertices vertices, starting from (1e6, 1e6, 1e6) and
     // (-1e6, -1e6, -1e6); stored in m_bboxMin and m_bboxMax. False, and min and max
@@ -94,6 +118,26 @@ private:
         v.z = z;
     }
     int* NewIndexList(int n, const int* oneBased);
+    // Room for n >= 0 indices in the current block, or in a new one.
+    int* TakeIndices(int n)
+    {
+        if (n > m_nBlockLeft || !m_pBlockNext)
+        {
+            NewIndexBlock(n);
+        }
+        int* list = m_pBlockNext;
+        m_pBlockNext += n;
+        m_nBlockLeft -= n;
+        return list;
+    }
+    void NewIndexBlock(int n);
+    static void CopyZeroBased(int* list, const int* oneBased, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            list[i] = oneBased[i] - 1;
+        }
+    }
 
     // Index lists are carved from blocks that grow from small to kMaxBlock ints, so
     // a mesh of millions of faces makes a few dozen allocations instead of millions.

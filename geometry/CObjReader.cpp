@@ -1,6 +1,7 @@
 #include "CObjReader.h"
 
 #include "CMesh.h"
+#include "ObjFastLine.h"
 #include "ObjNumbers.h"
 #include "ObjScan.h"
 #include "StdioFile.h"
@@ -8,8 +9,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -18,9 +24,11 @@ namespace
 std::vector<int> g_faceIndices(3 * 256);
 
 constexpr size_t kBufferSize = 256 * 1024;
-// Room after the last byte a line can end at: the null, and 8 bytes the inline scanners
-// may load beyond it.
-constexpr size_t kPadding = 16;
+// Room after the last byte of the data: the null after the last line, and what is read
+// beyond it (8 bytes by the inline scanners, kReadAhead by the fast paths, 64 from a block
+// start before it by the counting pass); and before the first byte, for the fast paths.
+constexpr size_t kPadding = 64 + ObjFastLine::kReadAhead;
+constexpr size_t kFrontPadding = 2 * ObjFastLine::kReadBehind;
 constexpr int kMaxCorners = 65535;
 
 struct CDelimiters
@@ -51,41 +59,69 @@ inline void SkipByteOrderMark(char*& p, const char* end)
     }
 }
 
-// Calls onLine(begin, end) for every line of the source, *end being a null that
-// replaced the line feed. A line longer than the buffer grows it.
-template <typename F> void ScanLines(CObjSource& source, std::vector<char>& buffer, F&& onLine)
+// Calls onLines(begin, end) with runs of whole lines, each ending in a line feed (end[-1]
+// is the last one), and at the end of the source onLast(begin, end) with the last line if
+// it has no line feed, *end being a null. A line longer than the buffer grows it. The
+// kFrontPadding bytes before the data and the kPadding bytes after it are readable.
+template <typename F, typename G>
+void ScanChunks(CObjSource& source, std::vector<char>& buffer, F&& onLines, G&& onLast)
 {
     size_t have = 0;
     for (;;)
     {
-        size_t capacity = buffer.size() - kPadding;
+        size_t capacity = buffer.size() - kFrontPadding - kPadding;
         if (have == capacity)
         {
-            buffer.resize(2 * capacity + kPadding);
-            capacity = buffer.size() - kPadding;
+            buffer.resize(kFrontPadding + 2 * capacity + kPadding);
+            capacity = buffer.size() - kFrontPadding - kPadding;
         }
-        char* base = buffer.data();
+        char* base = buffer.data() + kFrontPadding;
         size_t got = source.Read(base + have, capacity - have);
-        char* p = base;
         char* end = base + have + got;
         if (got == 0)
         {
-            if (end > p)
+            if (end > base)
             {
                 *end = '\0';
-                onLine(p, end);
+                onLast(base, end);
             }
             return;
         }
-        while (char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))
+        // The bytes kept from the last read hold no line feed.
+        char* last = static_cast<char*>(memrchr(base + have, '\n', got));
+        if (!last)
         {
-            *nl = '\0';
-            onLine(p, nl);
-            p = nl + 1;
+            have += got;
+            continue;
         }
-        have = static_cast<size_t>(end - p);
-        std::memmove(base, p, have);
+        onLines(base, last + 1);
+        have = static_cast<size_t>(end - (last + 1));
+        std::memmove(base, last + 1, have);
     }
+}
+
+// The line feeds among the 64 bytes from p, as bits.
+inline std::uint64_t NewlineMask64(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    std::uint64_t mask = 0;
+    for (int b = 0; b < 4; ++b)
+    {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * b));
+        mask |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, newline))))
+                << (16 * b);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+    {
+        mask |= std::uint64_t(p[i] == '\n') << i;
+    }
+    return mask;
+#endif
 }
 
 // A token as it appears in a message: quoted and cut at 32 bytes.
@@ -345,72 +381,43 @@ void CObjReader::ReadSource(CObjSource& source)
     m_nNormalLines = 0;
     m_nTexCoordLines = 0;
     m_bChangedReported = false;
-    std::vector<char> buffer(kBufferSize + kPadding);
+    std::vector<char> buffer(kFrontPadding + kBufferSize + kPadding);
     try
     {
-        m_nLine = 0;
-        ScanLines(source, buffer,
-                  [this](char* p, char* end)
-                  {
-                      if (++m_nLine == 1)
-                      {
-                          SkipByteOrderMark(p, end);
-                      }
-                      while (p < end && IsDelimiter(*p))
-                      {
-                          ++p;
-                      }
-                      if (p == end)
-                      {
-                          return;
-                      }
-                      char* keyword = p;
-                      while (p < end && !IsDelimiter(*p))
-                      {
-                          ++p;
-                      }
-                      *p = '\0';
-                      CountLine(keyword);
-                  });
+        bool first = true;
+        ScanChunks(
+            source, buffer,
+            [this, &first](char* begin, char* end)
+            {
+                if (first)
+                {
+                    // Only the first line may start with a byte-order mark.
+                    first = false;
+                    char* newline = static_cast<char*>(std::memchr(begin, '\n', end - begin));
+                    SkipByteOrderMark(begin, newline);
+                    CountLineInPlace(begin, newline);
+                    begin = newline + 1;
+                }
+                CountChunk(begin, end);
+            },
+            [this, &first](char* begin, char* end)
+            {
+                if (first)
+                {
+                    SkipByteOrderMark(begin, end);
+                }
+                CountLineInPlace(begin, end);
+            });
         source.Rewind();
         m_pMesh->Allocate(m_nFaceLines, m_nVertexLines, m_nNormalLines, m_nTexCoordLines);
         m_nLine = 0;
-        ScanLines(source, buffer,
-                  [this](char* p, char* end)
-                  {
-                      if (++m_nLine == 1)
-                      {
-                          SkipByteOrderMark(p, end);
-                      }
-                      while (p < end && IsDelimiter(*p))
-                      {
-                          ++p;
-                      }
-                      if (p == end)
-                      {
-                          return;
-                      }
-                      // The keyword is compared in place, as ParseLine compares t[0]. The line ends
-                      // in a null, so p[1] and p[2] are never read beyond it.
-                      if (p[0] == 'v')
-                      {
-                          if (IsDelimiter(p[1]))
-                          {
-                              CLineCursor cursor(p + 1, end);
-                              ParseElement(cursor, 'v');
-                          }
-                          else if ((p[1] == 'n' || p[1] == 't') && IsDelimiter(p[2]))
-                          {
-                              CLineCursor cursor(p + 2, end);
-                              ParseElement(cursor, p[1]);
-                          }
-                      }
-                      else if (p[0] == 'f' && IsDelimiter(p[1]))
-                      {
-                          CLineCursor cursor(p + 1, end);
-                          ParseFace(cursor);
-                      }
-                  });
+        ScanChunks(
+            source, buffer, [this](char* begin, char* end) { ParseChunk(begin, end); },
+            [this](char* begin, char* end)
+            {
+                ++m_nLine;
+                ParseLineInPlace(begin, end);
+            });
     }
     catch (const CFileException& e)
     {
@@ -418,6 +425,233 @@ void CObjReader::ReadSource(CObjSource& source)
     }
     DropDanglingFaces();
     FinishReport();
+}
+
+namespace
+{
+// The counter that the line whose first token starts at p counts in (its end is a
+// delimiter, at worst the line feed or null that ends the line), or null.
+inline int* KeywordCounter(const char* p, int* pVertices, int* pNormals, int* pTexCoords,
+                           int* pFaces)
+{
+    if (p[0] == 'v')
+    {
+        if (IsDelimiter(p[1]))
+        {
+            return pVertices;
+        }
+        if (IsDelimiter(p[2]))
+        {
+            return p[1] == 'n' ? pNormals : p[1] == 't' ? pTexCoords : nullptr;
+        }
+    }
+    else if (p[0] == 'f' && IsDelimiter(p[1]))
+    {
+        return pFaces;
+    }
+    return nullptr;
+}
+
+inline void AddCount(int& counter, int n)
+{
+    counter = static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(counter) + n));
+}
+} // namespace
+
+void CObjReader::CountLineInPlace(const char* p, const char* end)
+{
+    while (p < end && IsDelimiter(*p))
+    {
+        ++p;
+    }
+    if (p == end)
+    {
+        return;
+    }
+    if (int* counter =
+            KeywordCounter(p, &m_nVertexLines, &m_nNormalLines, &m_nTexCoordLines, &m_nFaceLines))
+    {
+        AddCount(*counter, 1);
+    }
+}
+
+void CObjReader::CountChunk(const char* begin, const char* end)
+{
+    // Every line of the chunk ends in a line feed. A line is classified by the bytes at
+    // its start; only one that starts with a delimiter needs its first token looked for.
+    int nVertices = 0;
+    int nNormals = 0;
+    int nTexCoords = 0;
+    int nFaces = 0;
+    auto count = [&](const char* p)
+    {
+        if (int* counter = KeywordCounter(p, &nVertices, &nNormals, &nTexCoords, &nFaces))
+        {
+            ++*counter;
+        }
+        else if (IsDelimiter(*p) && *p != '\n')
+        {
+            const char* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            CountLineInPlace(p, newline);
+        }
+    };
+    if (begin < end)
+    {
+        count(begin);
+    }
+    for (const char* block = begin; block < end; block += 64)
+    {
+        std::uint64_t newlines = NewlineMask64(block);
+        if (end - block < 64)
+        {
+            newlines &= (std::uint64_t(1) << (end - block)) - 1;
+        }
+        while (newlines)
+        {
+            const char* p = block + __builtin_ctzll(newlines) + 1;
+            newlines &= newlines - 1;
+            if (p < end)
+            {
+                count(p);
+            }
+        }
+    }
+    AddCount(m_nVertexLines, nVertices);
+    AddCount(m_nNormalLines, nNormals);
+    AddCount(m_nTexCoordLines, nTexCoords);
+    AddCount(m_nFaceLines, nFaces);
+}
+
+void CObjReader::ParseChunk(char* p, char* end)
+{
+#if VELMORA_OBJ_FAST_LINES
+    CMesh& mesh = *m_pMesh;
+    const unsigned nV = static_cast<unsigned>(m_nVertexLines);
+    const unsigned nT = static_cast<unsigned>(m_nTexCoordLines);
+    const unsigned nN = static_cast<unsigned>(m_nNormalLines);
+#endif
+    while (p < end)
+    {
+        // The common shapes go through the fast paths, which give exactly what the
+        // general way gives or decline; a declined line is read the general way.
+        int length = 0;
+#if VELMORA_OBJ_FAST_LINES
+        if (++m_nLine != 1)
+        {
+            float values[3];
+            if (p[0] == 'v')
+            {
+                if (p[1] == ' ')
+                {
+                    if (mesh.m_nVertices < m_nVertexLines &&
+                        (length = ObjFastLine::Floats<1, 3>(p, values)))
+                    {
+                        mesh.AddVertex(values[0], values[1], values[2]);
+                    }
+                }
+                else if (p[1] == 'n' && p[2] == ' ')
+                {
+                    if (mesh.m_nNormals < m_nNormalLines &&
+                        (length = ObjFastLine::Floats<2, 3>(p, values)))
+                    {
+                        mesh.AddNormal(values[0], values[1], values[2]);
+                    }
+                }
+                else if (p[1] == 't' && p[2] == ' ')
+                {
+                    if (mesh.m_nTexCoords < m_nTexCoordLines &&
+                        (length = ObjFastLine::Floats<2, 2>(p, values)))
+                    {
+                        mesh.AddTexCoord(values[0], values[1], 0.0f);
+                    }
+                }
+            }
+            else if (p[0] == 'f' && p[1] == ' ' && mesh.m_nFaces < m_nFaceLines)
+            {
+                length = ParseFastFace(p, nV, nT, nN);
+            }
+        }
+#else
+        ++m_nLine;
+#endif
+        if (length)
+        {
+            p += length + 1;
+            continue;
+        }
+        char* newline = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        *newline = '\0';
+        ParseLineInPlace(p, newline);
+        p = newline + 1;
+    }
+}
+
+#if VELMORA_OBJ_FAST_LINES
+int CObjReader::ParseFastFace(const char* p, unsigned nV, unsigned nT, unsigned nN)
+{
+    using ObjFastLine::kMaxCorners;
+    int lists[3][kMaxCorners];
+    int k = 0;
+    int form = 0;
+    int length = ObjFastLine::Corners(p, lists[0], lists[1], lists[2], &k, &form);
+    if (!length)
+    {
+        return 0;
+    }
+    bool hasTexCoords = form & ObjFastLine::kFormTexCoord;
+    bool hasNormals = form & ObjFastLine::kFormNormal;
+    // An index out of range gives a problem: the general way reports it.
+    bool bad = false;
+    for (int i = 0; i < k; ++i)
+    {
+        bad |= static_cast<unsigned>(lists[0][i]) - 1u >= nV;
+        bad |= hasTexCoords && static_cast<unsigned>(lists[1][i]) - 1u >= nT;
+        bad |= hasNormals && static_cast<unsigned>(lists[2][i]) - 1u >= nN;
+    }
+    if (bad)
+    {
+        return 0;
+    }
+    m_pMesh->AddFaceWithLists(k, lists[0], hasTexCoords ? lists[1] : nullptr,
+                              hasNormals ? lists[2] : nullptr);
+    return length;
+}
+#endif
+
+void CObjReader::ParseLineInPlace(char* p, char* end)
+{
+    if (m_nLine == 1)
+    {
+        SkipByteOrderMark(p, end);
+    }
+    while (p < end && IsDelimiter(*p))
+    {
+        ++p;
+    }
+    if (p == end)
+    {
+        return;
+    }
+    // The keyword is compared in place, as ParseLine compares t[0]. The line ends in a
+    // null, so p[1] and p[2] are never read beyond it.
+    if (p[0] == 'v')
+    {
+        if (IsDelimiter(p[1]))
+        {
+            CLineCursor cursor(p + 1, end);
+            ParseElement(cursor, 'v');
+        }
+        else if ((p[1] == 'n' || p[1] == 't') && IsDelimiter(p[2]))
+        {
+            CLineCursor cursor(p + 2, end);
+            ParseElement(cursor, p[1]);
+        }
+    }
+    else if (p[0] == 'f' && IsDelimiter(p[1]))
+    {
+        CLineCursor cursor(p + 1, end);
+        ParseFace(cursor);
+    }
 }
 
 void CObjReader::CountLine(const char* keyword)

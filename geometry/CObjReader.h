@@ -10,7 +10,10 @@
 // LoadFromMemory and LoadFromSource read bytes handed in instead of a file (tests, the
 // fuzzer). Both passes stream through one fixed buffer (a longer line grows it), so the
 // whole file is never held in memory; the parsing pass never appends more than the
-// counting pass counted, even when the file changes on disk between the passes.
+// counting pass counted, even when the file changes on disk between the passes. The
+// counting pass looks only at the start of each line; the parsing pass reads the common
+// line shapes through the fast paths of ObjFastLine.h, which give exactly what the
+// general way below gives or leave the line to it.
 //
 // Accepted input and the decisions taken outside it
 // -------------------------------------------------
@@ -115,6 +118,17 @@ public:
 
 private:
     void ReadSource(CObjSource& source);
+    // Counting pass: one line from p to end (a line feed or the null after the last line),
+    // and a run of lines that all end in a line feed.
+    void CountLineInPlace(const char* p, const char* end);
+    void CountChunk(const char* begin, const char* end);
+    // Parsing pass: a run of lines that all end in a line feed, and one line whose end
+    // has been replaced by a null.
+    void ParseChunk(char* p, char* end);
+    void ParseLineInPlace(char* p, char* end);
+    // The fast path of an "f" line (where there is one): the line's length, or 0 to read
+    // it the general way.
+    int ParseFastFace(const char* p, unsigned nV, unsigned nT, unsigned nN);
     // The two parsing steps work on a cursor over a line's remaining tokens: in place
     // in the read buffer, or over ParseLine's token table.
     template <typename TCursor> void ParseElement(TCursor& cursor, char kind);
