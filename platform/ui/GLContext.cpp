@@ -14,6 +14,12 @@
 #include <algorithm>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 struct HGLRC__
 {
     std::unique_ptr<QOpenGLContext> m_pContext;
@@ -361,6 +367,29 @@ BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* /*pfd*/)
     return TRUE;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+namespace
+{
+// Mesa unloads its driver when the display closes, before the process ends. The
+// driver's one-time allocations, reachable only from its own globals, would then look
+// leaked to LeakSanitizer, whose report could not even name the library. Pinning the
+// loaded drivers keeps them reachable; only sanitizer builds do it.
+void KeepGraphicsDriversLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*)
+        {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+            {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+} // namespace
+#endif
+
 HGLRC wglCreateContext(HDC hdc)
 {
     if (TakeFailure(EGLFailure::CreateContext))
@@ -384,6 +413,9 @@ HGLRC wglCreateContext(HDC hdc)
     {
         return nullptr; // no fixed-function pipeline
     }
+#if defined(__SANITIZE_ADDRESS__)
+    KeepGraphicsDriversLoaded();
+#endif
     auto* rc = new HGLRC__;
     rc->m_pContext = std::move(context);
     return rc;
