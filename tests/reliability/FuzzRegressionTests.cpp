@@ -51,30 +51,31 @@ TEST(FuzzRegressionTest, InputsThatOnceFailedReadAndWalkCleanly)
     Replay("fuzz-regressions");
 }
 
+TEST(FuzzRegressionTest, IndicesOfManyDigitsAreWhatAtoiMakesOfThem)
+{
+    std::string obj = "v 0 0 0\nf 1 1 99999999999999999999\nf 1 1 1/123456789012345678901\n";
+    CObjReader reader;
+    reader.LoadFromMemory(obj.data(), obj.size());
+    ASSERT_EQ(reader.m_problems.size(), 2u);
+    CString expected;
+    expected.Format("face skipped: corner 3 has vertex index %d (vertices are numbered 1 to 1)",
+                    std::atoi("99999999999999999999"));
+    EXPECT_EQ(reader.m_problems[0].m_message, expected);
+    EXPECT_EQ(reader.m_problems[1].m_message,
+              "texture-coordinate list dropped: 1 of 3 corners have an index");
+}
+
 // Open: CMesh::Center takes the extent in single precision, which overflows to infinity
-// for a box wider than the float range and leaves every vertex infinite or NaN; and the
-// fast integer scan of ObjNumbers.cpp multiplies past the range of int64 for an index of
-// more than 18 digits (signed overflow, reported by UndefinedBehaviorSanitizer).
-TEST(FuzzRegressionTest, DISABLED_OpenFaultsInCentringAndInLongIndices)
+// for a box wider than the float range and leaves every vertex infinite or NaN.
+TEST(FuzzRegressionTest, DISABLED_ACentredBoxWiderThanTheFloatRangeStaysFinite)
 {
     Replay("fuzz-regressions/open");
 
-    // The box of the first input: centred, its corners stay where they were.
+    // Centred, the corners of this box stay where they were.
     std::string obj = "v 3.4e38 3.4e38 3.4e38\nv -3.4e38 -3.4e38 -3.4e38\nv 0 1 0\nf 1 2 3\n";
     CObjReader reader;
     reader.LoadFromMemory(obj.data(), obj.size());
     reader.m_pMesh->Center();
     EXPECT_EQ(reader.m_pMesh->m_vertices[0].x, 3.4e38f);
     EXPECT_EQ(reader.m_pMesh->m_vertices[1].y, -3.4e38f);
-
-    // Indices of many digits are what atoi makes of them.
-    std::string many = "v 0 0 0\nf 1 1 99999999999999999999\nf 1 1 1/123456789012345678901\n";
-    CObjReader longIndices;
-    longIndices.LoadFromMemory(many.data(), many.size());
-    ASSERT_GE(longIndices.m_problems.size(), 2u);
-    CString expected;
-    expected.Format("face skipped: corner 3 has vertex index %d (vertices are numbered 1 to 1)",
-                    std::atoi("99999999999999999999"));
-    EXPECT_EQ(longIndices.m_problems[0].m_message, expected);
-    EXPECT_NE(longIndices.m_problems[1].m_message.Find("texture-coordinate list dropped"), -1);
 }
