@@ -22,7 +22,10 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -132,5 +135,78 @@ TEST(LifecycleTest, StartUpBlendShapesClustersFaceShapeAndExit)
     theApp.CloseAllDocumentsAndTemplates();
     CModalSeam::End();
     CMessageBoxSeam::EndRecording();
+    CProfile::SetFolder("");
+}
+
+namespace
+{
+struct StoredPathCase
+{
+    const char* name;
+    std::string path;
+    bool mesh; // a mesh (without faces) rather than none
+};
+} // namespace
+
+TEST(LifecycleTest, StartUpWithAStoredPathThatIsNoHeadAndADamagedProfile)
+{
+    ASSERT_NE(RUNTIME_CLASS(CMainFrame), nullptr);
+    TempDir files;
+    std::string fifo = files.File("pipe.obj");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK); // a writer that never writes
+    ASSERT_GE(writer, 0);
+    std::string sparse = files.File("sparse.obj");
+    ASSERT_EQ(::truncate(files.Write("sparse.obj", "").c_str(), 64 << 20), 0);
+    std::string garbage(4096, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i)
+    {
+        garbage[i] = static_cast<char>((i * 7919) % 251);
+    }
+    const StoredPathCase cases[] = {
+        {"a directory", files.path(), false},
+        {"a named pipe", fifo, false},
+        {"an endless device", "/dev/zero", false},
+        {"64 MiB of NUL bytes", sparse, true},
+        {"binary garbage", files.Write("garbage.obj", garbage), true},
+    };
+    for (const StoredPathCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir profile;
+        CProfile::SetFolder(profile.path().c_str());
+        // Besides the head, the profile holds a line that is no setting: no write in the
+        // whole session may drop it.
+        std::string content = "[System]\nFaceShapeName=" + c.path +
+                              "\n[Recent File List]\nFile1=/work/a.doc\nhand-written note\n";
+        std::string ini = CProfile::GetFilePath().GetString();
+        profile.Write(ini.substr(ini.rfind('/') + 1), content);
+        CMessageBoxSeam::BeginRecording();
+        CModalSeam::Begin();
+
+        ASSERT_TRUE(theApp.InitInstance());
+        EXPECT_NE(theApp.m_pMainWnd, nullptr);
+        EXPECT_EQ(theApp.m_pHeadMesh != nullptr, c.mesh);
+        if (theApp.m_pHeadMesh)
+        {
+            EXPECT_EQ(theApp.m_pHeadMesh->m_nFaces, 0);
+        }
+        QApplication::processEvents();
+        // Face shape still replaces the head; the profile, which it cannot rewrite without
+        // dropping the note, stays as it was.
+        QueueHeadShape("", Asset("head.obj"));
+        theApp.m_pMainWnd->SendMessage(WM_COMMAND, ID_FACE_SHAPE);
+        ASSERT_NE(theApp.m_pHeadMesh, nullptr);
+        EXPECT_GT(theApp.m_pHeadMesh->m_nFaces, 0);
+        EXPECT_EQ(CModalSeam::Pending(), 0);
+        theApp.m_pMainWnd->SendMessage(WM_COMMAND, ID_APP_EXIT);
+        QApplication::processEvents();
+        theApp.ExitInstance();
+        theApp.CloseAllDocumentsAndTemplates();
+        CModalSeam::End();
+        CMessageBoxSeam::EndRecording();
+        EXPECT_EQ(ReadWholeFile(ini), content);
+    }
+    ::close(writer);
     CProfile::SetFolder("");
 }
