@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -321,7 +322,10 @@ BOOL CWnd::DestroyWindow()
     OnDestroy();
     QWidget* widget = m_pWidget;
     bool owned = m_bOwnsWidget;
-    bool inEvent = m_pCurrentEvent != nullptr;
+    // Qt may still be inside an event of a widget that goes with this one (the menu whose
+    // Exit item closes the frame): while an event loop runs, the widget is deleted once
+    // that event is over.
+    bool inEvent = m_pCurrentEvent != nullptr || QThread::currentThread()->loopLevel() > 0;
     Detach();
     m_tempChildren.clear();
     if (widget)
