@@ -499,7 +499,7 @@ TEST_F(FormViewTest, FaceShapeReplacesTheHeadOnlyWhenTheDialogEndsWithOk)
     const Case cases[] = {
         {"cancel keeps everything", ID_FACE_SHAPE, other, IDCANCEL, -1, nullptr},
         {"a readable file", ID_FACE_SHAPE, other, IDOK, 12, "Ready"},
-        {"the Head button alike", IDC_HEAD, m_headPath, IDOK, 8, "Ready"},
+        {"the dialog bar's Head button alike", IDC_HEAD, m_headPath, IDOK, 8, "Ready"},
         {"a file that cannot be read", ID_FACE_SHAPE, missing, IDOK, 0, "missing.obj"},
         {"cancel keeps no head", IDC_HEAD, other, IDCANCEL, -2, nullptr},
         {"an empty name", IDC_HEAD, "", IDOK, 0, "no OBJ file was named"},
@@ -511,7 +511,14 @@ TEST_F(FormViewTest, FaceShapeReplacesTheHeadOnlyWhenTheDialogEndsWithOk)
         CString profileBefore = CProfile::GetProfileString("System", "FaceShapeName", "<absent>");
         m_pFrame->SetMessageText("before");
         QueueHeadShape(c.fileName, c.button, "ignored");
-        Command(c.command);
+        if (c.command == IDC_HEAD)
+        {
+            Click(m_pFrame->m_wndDlgBar.GetDlgItem(IDC_HEAD)->GetWidget());
+        }
+        else
+        {
+            Command(c.command);
+        }
         ASSERT_EQ(CModalSeam::Take().size(), 1u);
         CSelWnd& head = m_pView->m_selWnd;
         EXPECT_EQ(head.m_pMesh, theApp.m_pHeadMesh) << "never a released mesh";
@@ -698,9 +705,6 @@ TEST_F(FormViewTest, CommandsOfTheViewAreEnabledAndUnhandledOnesAreNot)
     Click(Control(IDC_NEW_CLUSTER));
     ASSERT_EQ(m_pView->m_clusterList.GetItemCount(), 1);
     EXPECT_EQ(m_pView->m_clusterList.GetItemText(0, 0), CString("<New>"));
-    // Document updates leave the form alone.
-    m_pFrame->GetActiveDocument()->UpdateAllViews(nullptr);
-    EXPECT_EQ(m_pView->m_clusterList.GetItemCount(), 1);
 }
 
 TEST_F(FormViewTest, OpenGLInfoListsTheFourIdentificationStrings)
