@@ -317,7 +317,7 @@ private:
 
 CObjReader::CObjReader()
     : m_nFaceLines(0), m_nVertexLines(0), m_nNormalLines(0), m_nTexCoordLines(0), m_nLine(0),
-      m_bChangedReported(false)
+      m_bChangedReported(false), m_nFaceForm(0)
 {
 }
 
@@ -381,6 +381,7 @@ void CObjReader::ReadSource(CObjSource& source)
     m_nNormalLines = 0;
     m_nTexCoordLines = 0;
     m_bChangedReported = false;
+    m_nFaceForm = 0;
     std::vector<char> buffer(kFrontPadding + kBufferSize + kPadding);
     try
     {
@@ -592,8 +593,8 @@ int CObjReader::ParseFastFace(const char* p, unsigned nV, unsigned nT, unsigned 
     using ObjFastLine::kMaxCorners;
     int lists[3][kMaxCorners];
     int k = 0;
-    int form = 0;
-    int length = ObjFastLine::Corners(p, lists[0], lists[1], lists[2], &k, &form);
+    int length = ObjFastLine::Corners(p, lists[0], lists[1], lists[2], &k, &m_nFaceForm);
+    int form = m_nFaceForm;
     if (!length)
     {
         return 0;

@@ -140,4 +140,6 @@ private:
 
     int m_nLine;
     bool m_bChangedReported;
+    // The corner form of the last face the fast path read, tried first for the next.
+    int m_nFaceForm;
 };

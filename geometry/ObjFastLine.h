@@ -69,10 +69,11 @@ struct CKeepTable
 };
 inline constexpr CKeepTable g_keep;
 
-// tail[n]: the last n of 8 bytes (little-endian), n from 1 to 8; tail[0] keeps nothing.
+// tail[n]: the last n of 8 bytes (little-endian), n from 1 to 8; none for the other n
+// below 16, which are field lengths of a line that is declined.
 struct CTailTable
 {
-    std::uint64_t m_n[9];
+    std::uint64_t m_n[16];
     constexpr CTailTable() : m_n()
     {
         for (int n = 1; n <= 8; ++n)
@@ -267,11 +268,9 @@ private:
 inline int Index(const char* p, int at, int len, bool* pBad)
 {
     unsigned n = static_cast<unsigned>(len);
-    bool wrong = n - 1 > 7;
-    *pBad |= wrong;
+    *pBad |= n - 1 > 7;
     // An exclusive or, not a subtraction: no borrow from the bytes before the field.
-    std::uint64_t w =
-        (ObjScan::Load8(p + at - 8) ^ 0x3030303030303030ull) & g_tail.m_n[wrong ? 0 : n];
+    std::uint64_t w = (ObjScan::Load8(p + at - 8) ^ 0x3030303030303030ull) & g_tail.m_n[n & 15];
     return static_cast<int>(Digits8(w));
 }
 
@@ -318,6 +317,7 @@ template <int kForm> inline int CornersOf(const char* p, int* v, int* t, int* n,
     int k = 0;
     bool bad = false;
     int start = 2;
+    int at = 0;
     for (;;)
     {
         if (k == kMaxCorners)
@@ -326,9 +326,32 @@ template <int kForm> inline int CornersOf(const char* p, int* v, int* t, int* n,
         }
         // A corner's fields end at "/" (twice in a row in the form a//c) and its last
         // one at a space or the end of the line.
-        int at = separators.Pop();
-        v[k] = Index(p, at, at - start, &bad);
-        if (kForm & kFormTexCoord)
+        at = separators.Pop();
+        if (kForm == (kFormTexCoord | kFormNormal))
+        {
+            // a and b of a/b/c side by side in one register.
+            int second = separators.Pop();
+            unsigned na = static_cast<unsigned>(at - start);
+            unsigned nb = static_cast<unsigned>(second - at - 1);
+            bad |= (na - 1 > 7) | (nb - 1 > 7) | (p[at] != '/');
+            __m128i x = _mm_unpacklo_epi64(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at - 8)),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + second - 8)));
+            __m128i keep = _mm_unpacklo_epi64(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&g_tail.m_n[na & 15])),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&g_tail.m_n[nb & 15])));
+            std::uint64_t a = 0;
+            std::uint64_t b = 0;
+            Digits16(_mm_and_si128(_mm_xor_si128(x, _mm_set1_epi8('0')), keep), &a, &b);
+            v[k] = static_cast<int>(a);
+            t[k] = static_cast<int>(b);
+            at = second;
+        }
+        else
+        {
+            v[k] = Index(p, at, at - start, &bad);
+        }
+        if ((kForm & kFormTexCoord) && kForm != (kFormTexCoord | kFormNormal))
         {
             bad |= p[at] != '/';
             start = at + 1;
@@ -348,14 +371,14 @@ template <int kForm> inline int CornersOf(const char* p, int* v, int* t, int* n,
             n[k] = Index(p, at, at - start, &bad);
         }
         ++k;
-        bad |= (p[at] == '/') | (at > end);
-        if (at >= end || bad)
+        bad |= p[at] == '/';
+        if (at >= end)
         {
             break;
         }
         start = at + 1;
     }
-    if (bad)
+    if (bad || at != end)
     {
         return 0;
     }
@@ -363,11 +386,32 @@ template <int kForm> inline int CornersOf(const char* p, int* v, int* t, int* n,
     return lineEnd;
 }
 
+inline int CornersOfForm(int form, const char* p, int* v, int* t, int* n, int* pnCorners)
+{
+    switch (form)
+    {
+    case kFormVertex:
+        return CornersOf<kFormVertex>(p, v, t, n, pnCorners);
+    case kFormTexCoord:
+        return CornersOf<kFormTexCoord>(p, v, t, n, pnCorners);
+    case kFormNormal:
+        return CornersOf<kFormNormal>(p, v, t, n, pnCorners);
+    default:
+        return CornersOf<kFormTexCoord | kFormNormal>(p, v, t, n, pnCorners);
+    }
+}
+
 // The line at p is "f", a space, then k >= 1 corners of one form: the k vertex,
 // texture-coordinate and normal indices go to v, t and n (each of kMaxCorners), and
-// *pnCorners and *pForm tell k and the form. Indices are not checked against any count.
+// *pnCorners tells k. *pForm is the form to try first (the faces of a file nearly always
+// share one), and the form of the line when it is read. Indices are not checked against
+// any count.
 inline int Corners(const char* p, int* v, int* t, int* n, int* pnCorners, int* pForm)
 {
+    if (int length = CornersOfForm(*pForm, p, v, t, n, pnCorners))
+    {
+        return length;
+    }
     // The form of the first corner, from what follows its first and second fields; a
     // corner of another form fails in CornersOf.
     const char* q = p + 2;
@@ -385,18 +429,12 @@ inline int Corners(const char* p, int* v, int* t, int* n, int* pnCorners, int* p
             form = *q == '/' ? kFormTexCoord | kFormNormal : kFormTexCoord;
         }
     }
-    *pForm = form;
-    switch (form)
+    if (form == *pForm)
     {
-    case kFormVertex:
-        return CornersOf<kFormVertex>(p, v, t, n, pnCorners);
-    case kFormTexCoord:
-        return CornersOf<kFormTexCoord>(p, v, t, n, pnCorners);
-    case kFormNormal:
-        return CornersOf<kFormNormal>(p, v, t, n, pnCorners);
-    default:
-        return CornersOf<kFormTexCoord | kFormNormal>(p, v, t, n, pnCorners);
+        return 0;
     }
+    *pForm = form;
+    return CornersOfForm(form, p, v, t, n, pnCorners);
 }
 } // namespace ObjFastLine
 #endif
