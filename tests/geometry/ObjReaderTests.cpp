@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -360,6 +361,133 @@ TEST(ObjReaderTest, SnippetsGiveTheirMeshes)
             }
         }
         EXPECT_EQ(DumpMesh(*steps.m_pMesh), c.mesh);
+        EXPECT_EQ(Messages(steps), Messages(reader));
+    }
+}
+
+TEST(ObjReaderTest, CommonLineShapesReadAsTheTokenTablesReadThem)
+{
+    // Lines at the edges of the reader's fast paths: digit counts on both sides of the
+    // point, signs, integers and exponents among the coordinates, every corner form, mixed
+    // forms, indices with leading zeros or out of range, lines around 64 and 128 bytes,
+    // doubled spaces, tabs and carriage returns. Read in place, in 7-byte reads and through
+    // ParseLine's token tables, they must all give the same mesh and the same problems.
+    std::mt19937 random(20261222);
+    auto digits = [&](int n)
+    {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+        {
+            text += static_cast<char>('0' + random() % 10);
+        }
+        return text;
+    };
+    auto separator = [&]() -> std::string
+    {
+        unsigned r = random() % 40;
+        return r == 0 ? "  " : r == 1 ? "\t" : " ";
+    };
+    auto number = [&]()
+    {
+        std::string text = random() % 2 ? "-" : "";
+        unsigned shape = random() % 24;
+        if (shape == 0)
+        {
+            return text + digits(1 + random() % 10);
+        }
+        text +=
+            digits(static_cast<int>(random() % 10)) + "." + digits(static_cast<int>(random() % 10));
+        return shape == 1 ? text + "e" + std::to_string(random() % 3) : text;
+    };
+    auto index = [&]()
+    {
+        unsigned r = random() % 30;
+        if (r == 0)
+        {
+            return std::string(random() % 2 ? "0" : "-1");
+        }
+        std::string text = r == 1 ? "000" : "";
+        return text + std::to_string(1 + random() % (r == 2 ? 45 : 40));
+    };
+    const char* forms[] = {"a", "a/b", "a//c", "a/b/c"};
+    // Several files, so that each stays below the cap on listed problems.
+    for (int file = 0; file < 8; ++file)
+    {
+        SCOPED_TRACE(file);
+        std::string obj = Repeat("v 1 2 3\nvt 0.5 0.25\nvn 0 0 1\n", 40);
+        for (int line = 0; line < 800; ++line)
+        {
+            unsigned kind = random() % 4;
+            std::string text;
+            if (kind < 3)
+            {
+                text = kind == 0 ? "v" : kind == 1 ? "vn" : "vt";
+                int count = static_cast<int>((kind == 2 ? 2 : 3) + random() % 4) - 1;
+                for (int i = 0; i < count; ++i)
+                {
+                    text += separator() + number();
+                }
+            }
+            else
+            {
+                std::string form = forms[random() % 4];
+                text = "f";
+                int corners = 1 + static_cast<int>(random() % (random() % 4 ? 5 : 30));
+                for (int i = 0; i < corners; ++i)
+                {
+                    std::string corner = random() % 40 ? form : forms[random() % 4];
+                    std::string written;
+                    for (char c : corner)
+                    {
+                        written += c == '/' ? std::string("/") : index();
+                    }
+                    text += separator() + written;
+                }
+            }
+            unsigned end = random() % 12;
+            text += end == 0 ? "\r\n" : end == 1 ? " \n" : "\n";
+            obj += text;
+        }
+
+        CObjReader reader;
+        reader.LoadFromMemory(obj.data(), obj.size());
+        ASSERT_NE(reader.m_pMesh, nullptr);
+        std::string dump = DumpMesh(*reader.m_pMesh);
+        EXPECT_EQ(CheckMesh(*reader.m_pMesh, reader.m_nFaceLines), "");
+        ASSERT_LT(reader.m_nProblems, CMeshReader::kMaxProblems);
+
+        CChangingSource trickle(obj, obj, 7);
+        CObjReader slow;
+        slow.LoadFromSource(trickle);
+        EXPECT_EQ(DumpMesh(*slow.m_pMesh), dump);
+        EXPECT_EQ(Problems(slow), Problems(reader));
+
+        CObjReader steps;
+        std::vector<std::vector<std::string>> lines = SplitLines(obj);
+        for (const std::vector<std::string>& tokens : lines)
+        {
+            if (!tokens.empty())
+            {
+                steps.CountLine(tokens[0].c_str());
+            }
+        }
+        steps.m_pMesh = new CMesh;
+        steps.m_pMesh->Allocate(steps.m_nFaceLines, steps.m_nVertexLines, steps.m_nNormalLines,
+                                steps.m_nTexCoordLines);
+        for (std::vector<std::string>& tokens : lines)
+        {
+            std::vector<char*> table;
+            for (std::string& token : tokens)
+            {
+                table.push_back(token.data());
+            }
+            table.push_back(nullptr);
+            if (!tokens.empty())
+            {
+                steps.ParseLine(static_cast<int>(tokens.size()), table.data());
+            }
+        }
+        EXPECT_EQ(DumpMesh(*steps.m_pMesh), dump);
         EXPECT_EQ(Messages(steps), Messages(reader));
     }
 }
