@@ -66,7 +66,9 @@ QFont AfxMapDialogFont(const CString& faceName, int pointSize)
     QFont font;
     if (IsWindowsDialogFace(faceName))
     {
-        font.setFamily(QStringLiteral("sans-serif"));
+        // The condensed face gives the 8-point dialog font's base units (6 x 13
+        // pixels), so forms keep the proportions their templates were laid out in.
+        font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("sans-serif")});
     }
     else
     {

@@ -125,12 +125,14 @@ protected:
     }
 };
 
-TEST_F(DialogLayerTest, TemplateFontIsTheSystemSansSerifAtEightPoints)
+TEST_F(DialogLayerTest, TemplateFontIsTheCondensedSansAtEightPointsWithTheDialogBaseUnits)
 {
     QFont font = AfxMapDialogFont("MS Sans Serif", 8);
     QFontInfo info(font);
-    EXPECT_EQ(info.family().toStdString(), "DejaVu Sans");
+    EXPECT_EQ(info.family().toStdString(), "DejaVu Sans Condensed");
     EXPECT_EQ(font.pointSize(), 8);
+    EXPECT_EQ(AfxGetDialogBaseUnits(font).cx, 6);
+    EXPECT_EQ(AfxGetDialogBaseUnits(font).cy, 13);
     // Base units the framework's way, worked out here independently.
     QFontMetrics metrics(font);
     int sum = 0;

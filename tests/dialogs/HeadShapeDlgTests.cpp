@@ -66,7 +66,7 @@ void ExpectLayout(UINT templateId, const char* caption, int cx, int cy,
     ASSERT_TRUE(dlg.Create(templateId));
     QWidget* window = dlg.GetWidget();
     EXPECT_EQ(window->windowTitle().toStdString(), caption);
-    EXPECT_EQ(QFontInfo(window->font()).family().toStdString(), "DejaVu Sans");
+    EXPECT_EQ(QFontInfo(window->font()).family().toStdString(), "DejaVu Sans Condensed");
     CSize base = AfxGetDialogBaseUnits(window->font());
     EXPECT_EQ(window->width(), Px(cx, base.cx, 4));
     EXPECT_EQ(window->height(), Px(cy, base.cy, 8));
