@@ -1,6 +1,7 @@
 #include "CMesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <sys/mman.h>
 
@@ -249,5 +250,24 @@ void CMesh::Center()
     CVector3 extent = max - min;
     CVector3 half = extent / 2.0f;
     CVector3 centre = min + half;
+    // A box wider than the float range overflows the extent to infinity, which would
+    // make every vertex NaN; such an axis takes its centre in double precision, where
+    // it always fits, and so does every vertex moved by it.
+    auto middle = [](float lo, float hi) {
+        return static_cast<float>(static_cast<double>(lo) +
+                                  (static_cast<double>(hi) - static_cast<double>(lo)) / 2.0);
+    };
+    if (!std::isfinite(extent.x))
+    {
+        centre.x = middle(min.x, max.x);
+    }
+    if (!std::isfinite(extent.y))
+    {
+        centre.y = middle(min.y, max.y);
+    }
+    if (!std::isfinite(extent.z))
+    {
+        centre.z = middle(min.z, max.z);
+    }
     Translate(-centre);
 }

@@ -1,6 +1,5 @@
 // Every input the fuzzer ever failed on, replayed through the fuzzer's own read and
-// consumer walk. fuzz-regressions/ holds inputs whose fault is fixed; open/ those whose
-// fix has not landed yet, replayed by the disabled test below until it does.
+// consumer walk.
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "ConsumerWalk.h"
@@ -65,12 +64,10 @@ TEST(FuzzRegressionTest, IndicesOfManyDigitsAreWhatAtoiMakesOfThem)
               "texture-coordinate list dropped: 1 of 3 corners have an index");
 }
 
-// Open: CMesh::Center takes the extent in single precision, which overflows to infinity
-// for a box wider than the float range and leaves every vertex infinite or NaN.
-TEST(FuzzRegressionTest, DISABLED_ACentredBoxWiderThanTheFloatRangeStaysFinite)
+// CMesh::Center took the extent in single precision, which overflowed to infinity for a
+// box wider than the float range and left every vertex infinite or NaN.
+TEST(FuzzRegressionTest, ACentredBoxWiderThanTheFloatRangeStaysFinite)
 {
-    Replay("fuzz-regressions/open");
-
     // Centred, the corners of this box stay where they were.
     std::string obj = "v 3.4e38 3.4e38 3.4e38\nv -3.4e38 -3.4e38 -3.4e38\nv 0 1 0\nf 1 2 3\n";
     CObjReader reader;
