@@ -24,6 +24,10 @@ namespace
 std::vector<int> g_faceIndices(3 * 256);
 
 constexpr size_t kBufferSize = 256 * 1024;
+// No line is held longer than this: a longer one (a disk image or some other large file
+// without line feeds named by mistake) is skipped as it streams past, so reading it never
+// grows the buffer beyond this size.
+constexpr size_t kMaxLineBytes = 64 * 1024 * 1024;
 // Room after the last byte of the data: the null after the last line, and what is read
 // beyond it (8 bytes by the inline scanners, kReadAhead by the fast paths, 64 from a block
 // start before it by the counting pass); and before the first byte, for the fast paths.
@@ -61,22 +65,55 @@ inline void SkipByteOrderMark(char*& p, const char* end)
 
 // Calls onLines(begin, end) with runs of whole lines, each ending in a line feed (end[-1]
 // is the last one), and at the end of the source onLast(begin, end) with the last line if
-// it has no line feed, *end being a null. A line longer than the buffer grows it. The
+// it has no line feed, *end being a null. A line longer than the buffer grows it, up to
+// kMaxLineBytes; a longer line is passed over and reported by one call of onTooLong(). The
 // kFrontPadding bytes before the data and the kPadding bytes after it are readable.
-template <typename F, typename G>
-void ScanChunks(CObjSource& source, std::vector<char>& buffer, F&& onLines, G&& onLast)
+template <typename F, typename G, typename H>
+void ScanChunks(CObjSource& source, std::vector<char>& buffer, F&& onLines, G&& onLast,
+                H&& onTooLong)
 {
     size_t have = 0;
+    bool skipping = false;
     for (;;)
     {
         size_t capacity = buffer.size() - kFrontPadding - kPadding;
-        if (have == capacity)
+        if (have == capacity && !skipping)
         {
-            buffer.resize(kFrontPadding + 2 * capacity + kPadding);
-            capacity = buffer.size() - kFrontPadding - kPadding;
+            if (capacity >= kMaxLineBytes)
+            {
+                skipping = true;
+                have = 0;
+            }
+            else
+            {
+                buffer.resize(kFrontPadding + 2 * capacity + kPadding);
+                capacity = buffer.size() - kFrontPadding - kPadding;
+            }
         }
         char* base = buffer.data() + kFrontPadding;
         size_t got = source.Read(base + have, capacity - have);
+        if (skipping)
+        {
+            if (got == 0)
+            {
+                onTooLong();
+                return;
+            }
+            char* newline = static_cast<char*>(std::memchr(base, '\n', got));
+            if (!newline)
+            {
+                continue;
+            }
+            onTooLong();
+            skipping = false;
+            // What follows the skipped line is handled like freshly read bytes.
+            got = static_cast<size_t>(base + got - (newline + 1));
+            std::memmove(base, newline + 1, got);
+            if (got == 0)
+            {
+                continue; // the line feed ended the read: not the end of the source
+            }
+        }
         char* end = base + have + got;
         if (got == 0)
         {
@@ -408,7 +445,8 @@ void CObjReader::ReadSource(CObjSource& source)
                     SkipByteOrderMark(begin, end);
                 }
                 CountLineInPlace(begin, end);
-            });
+            },
+            [&first]() { first = false; });
         source.Rewind();
         m_pMesh->Allocate(m_nFaceLines, m_nVertexLines, m_nNormalLines, m_nTexCoordLines);
         m_nLine = 0;
@@ -418,6 +456,11 @@ void CObjReader::ReadSource(CObjSource& source)
             {
                 ++m_nLine;
                 ParseLineInPlace(begin, end);
+            },
+            [this]()
+            {
+                ++m_nLine;
+                AddProblem(m_nLine, "line longer than 64 MiB skipped");
             });
     }
     catch (const CFileException& e)

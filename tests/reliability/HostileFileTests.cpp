@@ -565,11 +565,10 @@ private:
 };
 } // namespace
 
-// Open: a line is read whole however long it is, so a file of gigabytes without a line
-// feed (a disk image or a sparse file named by mistake, possibly as the stored head)
-// grows the line buffer until memory runs out, and std::bad_alloc ends the program.
-// A bounded buffer with a problem for the line is what this expects.
-TEST(HostileFileTest, DISABLED_ALineOfAGigabyteDoesNotGrowTheBufferWithoutBound)
+// A line was read whole however long it was, so a file of gigabytes without a line feed
+// (a disk image or a sparse file named by mistake, possibly as the stored head) grew the
+// line buffer until memory ran out. Lines beyond 64 MiB are now skipped with a problem.
+TEST(HostileFileTest, ALineOfAGigabyteDoesNotGrowTheBufferWithoutBound)
 {
     CEndlessLineSource source(size_t(1) << 30);
     CObjReader reader;
@@ -577,6 +576,8 @@ TEST(HostileFileTest, DISABLED_ALineOfAGigabyteDoesNotGrowTheBufferWithoutBound)
     ASSERT_NE(reader.m_pMesh, nullptr);
     EXPECT_EQ(reader.m_error, "");
     EXPECT_EQ(reader.m_pMesh->m_nVertices, 1);
-    ASSERT_FALSE(reader.m_problems.empty());
+    EXPECT_EQ(reader.m_pMesh->m_vertices[0].z, 3.0f);
+    ASSERT_EQ(reader.m_problems.size(), 1u);
     EXPECT_EQ(reader.m_problems[0].m_nLine, 1);
+    EXPECT_EQ(reader.m_problems[0].m_message, "line longer than 64 MiB skipped");
 }
