@@ -1,5 +1,7 @@
 #include "VelmoraView.h"
 
+#include "Profile.h"
+
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "Cluster.h"
@@ -160,6 +162,12 @@ void CVelmoraView::OnFaceShape()
     CString readError = reader->m_error;
     delete reader;
     theApp.WriteFaceShapeName(dlg.m_fileName);
+    if (CProfile::LastWriteFailed())
+    {
+        AfxMessageBox(CString("The head shape could not be stored for the next start: " +
+                              CProfile::LastError()),
+                      MB_OK | MB_ICONWARNING);
+    }
 
     // The head window lets go of the old head before the application releases it.
     m_selWnd.SetMesh(head);

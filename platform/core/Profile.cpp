@@ -153,7 +153,21 @@ CString CProfile::GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def)
     return CString(value.toString().toUtf8().toStdString());
 }
 
+namespace
+{
+bool g_lastWriteFailed = false;
+} // namespace
+
 BOOL CProfile::WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
+{
+    BOOL written = WriteValue(section, entry, value);
+    g_lastWriteFailed = !written;
+    return written;
+}
+
+BOOL CProfile::LastWriteFailed() { return g_lastWriteFailed; }
+
+BOOL CProfile::WriteValue(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
 {
     if (!QDir().mkpath(Folder()))
     {

@@ -28,5 +28,10 @@ public:
     // Whether the store could be read at the last access, and, if not (or if the last
     // write failed), why.
     static BOOL LastReadFailed();
+    // Whether the last WriteProfileString was refused (LastError says why).
+    static BOOL LastWriteFailed();
     static CString LastError();
+
+private:
+    static BOOL WriteValue(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
 };

@@ -550,6 +550,25 @@ TEST_F(FormViewTest, FaceShapeReplacesTheHeadOnlyWhenTheDialogEndsWithOk)
     }
 }
 
+TEST_F(FormViewTest, FaceShapeTellsWhenTheChoiceCannotBeStored)
+{
+    std::string other = m_files.Write("other.obj", kOtherHeadObj);
+    // A folder below a regular file can never be created.
+    std::string blocker = m_files.Write("not-a-folder", "");
+    CProfile::SetFolder((blocker + "/profile").c_str());
+    QueueHeadShape(other, IDOK, "ignored");
+    Command(ID_FACE_SHAPE);
+    CProfile::SetFolder(m_profile.path().c_str());
+    ASSERT_EQ(CModalSeam::Take().size(), 1u);
+    ASSERT_NE(theApp.m_pHeadMesh, nullptr) << "the head is loaded all the same";
+    EXPECT_EQ(theApp.m_pHeadMesh->m_nVertices, 12);
+    auto boxes = CMessageBoxSeam::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].m_text.Find("could not be stored for the next start"), -1);
+    EXPECT_NE(boxes[0].m_text.Find("the settings folder cannot be created"), -1)
+        << boxes[0].m_text.GetString();
+}
+
 TEST_F(FormViewTest, AHeadOfAnotherTopologyIsDrawnSafelyWithTheOldBlendShapes)
 {
     std::string raised = m_files.Write("raised.obj", kHeadRaisedObj);
