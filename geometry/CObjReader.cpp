@@ -410,6 +410,23 @@ void CObjReader::ForgetDetachedMesh()
     }
 }
 
+void CObjReader::ReportLoneCarriageReturns(const char* begin, const char* end)
+{
+    // Files whose lines end in bare carriage returns would otherwise read as one line
+    // without a word; the start of the file tells them apart from CRLF files.
+    const char* limit = begin + std::min<std::ptrdiff_t>(end - begin, 64 * 1024);
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\r', limit - p)));
+         ++p)
+    {
+        if (p[1] != '\n')
+        {
+            AddProblem(0, "carriage returns without line feeds: lines end only at line feeds, "
+                          "so what follows a lone carriage return on a line was ignored");
+            return;
+        }
+    }
+}
+
 void CObjReader::ReadSource(CObjSource& source)
 {
     NewMesh();
@@ -431,6 +448,7 @@ void CObjReader::ReadSource(CObjSource& source)
                 {
                     // Only the first line may start with a byte-order mark.
                     first = false;
+                    ReportLoneCarriageReturns(begin, end);
                     char* newline = static_cast<char*>(std::memchr(begin, '\n', end - begin));
                     SkipByteOrderMark(begin, newline);
                     CountLineInPlace(begin, newline);
@@ -442,6 +460,7 @@ void CObjReader::ReadSource(CObjSource& source)
             {
                 if (first)
                 {
+                    ReportLoneCarriageReturns(begin, end);
                     SkipByteOrderMark(begin, end);
                 }
                 CountLineInPlace(begin, end);

@@ -67,6 +67,8 @@
 // |                                               | elements not read are dropped  | line 0  |
 // | path that is a directory, FIFO or device      | refused as if it did not open: | m_error |
 // |                                               | no mesh                        |         |
+// | lone carriage returns (old Mac line ends) in  | lines end at line feeds only:  | yes,    |
+// | the first 64 KB of the file                   | the rest of such a line is lost| line 0  |
 // | a second Load after Detach                    | a new mesh the reader owns; the| -       |
 // |                                               | detached one is not touched    |         |
 // | a second Load whose file does not open        | a detached mesh is forgotten   | m_error |
@@ -118,6 +120,7 @@ public:
 
 private:
     void ReadSource(CObjSource& source);
+    void ReportLoneCarriageReturns(const char* begin, const char* end);
     // Counting pass: one line from p to end (a line feed or the null after the last line),
     // and a run of lines that all end in a line feed.
     void CountLineInPlace(const char* p, const char* end);

@@ -283,13 +283,22 @@ TEST(HostileFileTest, InspectListsWhatEachCaseSkipped)
 TEST(HostileFileTest, CarriageReturnsAloneDoNotEndLines)
 {
     // Lines end at line feeds only: a file whose lines end in bare carriage returns is
-    // one line, whose keyword takes three numbers and ignores the rest.
+    // one line, whose keyword takes three numbers and ignores the rest; the reader says so.
     TempDir dir;
     CObjReader reader;
     ReadFromDisk(dir, "v 1 2 3\rv 4 5 6\rv 7 8 9\rf 1 2 3\r", reader);
     ASSERT_NE(reader.m_pMesh, nullptr);
     EXPECT_EQ(Counts(*reader.m_pMesh), "1 0 0 0 0 0");
     EXPECT_EQ(reader.m_pMesh->m_vertices[0].z, 3.0f);
+    ASSERT_EQ(reader.m_problems.size(), 1u);
+    EXPECT_EQ(reader.m_problems[0].m_nLine, 0);
+    EXPECT_NE(reader.m_problems[0].m_message.Find("carriage returns without line feeds"), -1);
+
+    // CRLF line ends are line feeds with a carriage return before them: no problem.
+    CObjReader crlf;
+    ReadFromDisk(dir, "v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf 1 2 3\r\n", crlf);
+    EXPECT_EQ(Counts(*crlf.m_pMesh), "3 0 0 1 0 0");
+    EXPECT_TRUE(crlf.m_problems.empty());
 }
 
 TEST(HostileFileTest, PathsThatAreNoReadableFileGiveNoMesh)
