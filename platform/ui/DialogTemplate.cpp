@@ -3,6 +3,7 @@
 #include "Controls.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 
 #include <cstdlib>
@@ -124,6 +125,22 @@ std::vector<QWidget*> AfxCreateDialogControls(const CDialogTemplate& dialogTempl
             AfxCreateControlWidget(item.m_class, item.m_style, item.m_exStyle, item.m_text, parent);
         CRect r = AfxMapDialogRect(base, item.m_x, item.m_y, item.m_cx, item.m_cy);
         widget->setGeometry(r.left, r.top, r.Width(), r.Height());
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap().isNull())
+        {
+            // A one-line label whose text the stand-in font makes a few pixels wider
+            // than the original's would wrap its last word out of sight: it keeps
+            // one line and grows to its text instead.
+            QFontMetrics metrics(font);
+            if (r.Height() < 2 * metrics.height())
+            {
+                label->setWordWrap(false);
+                int needed = metrics.horizontalAdvance(label->text());
+                if (needed > r.Width())
+                {
+                    widget->resize(needed, r.Height());
+                }
+            }
+        }
         if (item.m_id != IDC_STATIC)
         {
             AfxSetWidgetCtrlID(widget, item.m_id);

@@ -11,10 +11,13 @@
 #include "TestFiles.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -90,8 +93,15 @@ void ExpectLayout(UINT templateId, const char* caption, int cx, int cy,
         {
             EXPECT_EQ(AfxGetWidgetText(w).str(), e.text);
         }
-        EXPECT_EQ(w->geometry(), QRect(Px(e.x, base.cx, 4), Px(e.y, base.cy, 8),
-                                       Px(e.cx, base.cx, 4), Px(e.cy, base.cy, 8)));
+        int width = Px(e.cx, base.cx, 4);
+        auto* label = qobject_cast<QLabel*>(w);
+        if (label && label->pixmap().isNull())
+        {
+            // A one-line label grows to its text where the stand-in font is wider.
+            width = std::max(width, QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        }
+        EXPECT_EQ(w->geometry(),
+                  QRect(Px(e.x, base.cx, 4), Px(e.y, base.cy, 8), width, Px(e.cy, base.cy, 8)));
         EXPECT_TRUE(w->isVisibleTo(window));
     }
     EXPECT_EQ(dlg.GetDefID(), IDOK);

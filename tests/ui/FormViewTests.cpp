@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -40,6 +41,8 @@
 #include <QThread>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <GL/gl.h>
 
@@ -317,7 +320,13 @@ TEST_F(FormViewTest, ControlsAndTheHeadWindowStandWhereTheTemplatePutsThem)
         ASSERT_NE(widget, nullptr);
         const CRect r = AfxMapDialogRect(base, c.x, c.y, c.cx, c.cy);
         EXPECT_EQ(widget->parentWidget(), content);
-        EXPECT_EQ(widget->geometry(), QRect(r.left, r.top, r.Width(), r.Height()));
+        int width = r.Width();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+        {
+            // A one-line label grows to its text where the stand-in font is wider.
+            width = std::max(width, QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        }
+        EXPECT_EQ(widget->geometry(), QRect(r.left, r.top, width, r.Height()));
         if (auto* button = qobject_cast<QPushButton*>(widget))
         {
             EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
