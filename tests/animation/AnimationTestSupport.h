@@ -10,46 +10,22 @@
 #include "Controls.h"
 #include "Dialog.h"
 #include "DialogTemplate.h"
+#include "EventPump.h"
+#include "ModelReset.h"
 #include "Resource.h"
 #include "VelmoraApp.h"
 #include "VelmoraResources.h"
 #include "VelmoraView.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 // Empties the model that the suites fill through theApp: head, blend shapes, slots,
 // clusters and the current cluster.
 inline void ResetModel()
 {
-    theApp.ReleaseHeadMesh();
-    for (int i = 0; i < theApp.m_blendShapes.GetSize(); ++i)
-    {
-        auto* shape = static_cast<BlendShape*>(theApp.m_blendShapes[i]);
-        delete[] shape->m_vertexDeltas;
-        delete[] shape->m_normalDeltas;
-        delete shape->m_pTargetMesh;
-        delete shape;
-    }
-    theApp.m_blendShapes.SetSize(0, -1);
-    for (int i = 0; i < theApp.m_clusters.GetSize(); ++i)
-    {
-        delete static_cast<Cluster*>(theApp.m_clusters[i]);
-    }
-    theApp.m_clusters.SetSize(0, -1);
-    for (int k = 0; k < kBlendSlots; ++k)
-    {
-        theApp.m_blendWeights[k] = 0.0f;
-        theApp.m_blendVertexDeltas[k] = nullptr;
-        theApp.m_blendNormalDeltas[k] = nullptr;
-        theApp.m_blendVertexCounts[k] = 0;
-    }
-    theApp.m_pCurrentCluster = nullptr;
+    ReleaseModel();
     CClusterListCtrl::s_pLastCluster = nullptr;
 }
 
@@ -70,27 +46,6 @@ inline void LoadHead(const std::string& path)
     theApp.m_pHeadMesh = reader.Detach();
     ASSERT_NE(theApp.m_pHeadMesh, nullptr);
     theApp.m_pHeadMesh->Center();
-}
-
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done())
-    {
-        if (timer.elapsed() > timeoutMs)
-        {
-            return done();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-inline void PumpFor(int ms)
-{
-    PumpUntil([] { return false; }, ms);
 }
 
 // The form as the view builds it: template 101's controls and the head window come with

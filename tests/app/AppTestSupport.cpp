@@ -3,6 +3,7 @@
 #include "BlendShape.h"
 #include "CMesh.h"
 #include "Cluster.h"
+#include "ModelReset.h"
 #include "VelmoraApp.h"
 
 CMesh* MakeTriangleMesh(float dx)
@@ -42,14 +43,7 @@ Cluster* MakeCluster(const char* name)
 
 void ResetModelTables()
 {
-    for (int k = 0; k < kBlendSlots; ++k)
-    {
-        theApp.m_blendWeights[k] = 0.0f;
-        theApp.m_blendVertexDeltas[k] = nullptr;
-        theApp.m_blendNormalDeltas[k] = nullptr;
-        theApp.m_blendVertexCounts[k] = 0;
-    }
-    theApp.m_pCurrentCluster = nullptr;
+    ResetBlendTables();
     theApp.m_displayMode = 0;
     theApp.m_nExitCode = 0;
 }

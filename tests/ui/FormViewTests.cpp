@@ -11,9 +11,11 @@
 #include "Dialog.h"
 #include "DialogTemplate.h"
 #include "DocTemplate.h"
+#include "EventPump.h"
 #include "GLContext.h"
 #include "MainFrame.h"
 #include "MessageBox.h"
+#include "ModelReset.h"
 #include "ModalSeam.h"
 #include "Profile.h"
 #include "Resource.h"
@@ -28,7 +30,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
@@ -38,7 +39,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
-#include <QThread>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -71,48 +71,9 @@ const char* const kOtherHeadObj = "v -3 -3 0\nv -1.2 -3 0\nv -1.2 3 0\nv -3 3 0\
                                   "f 1//1 2//1 3//1 4//1\nf 5//1 6//1 7//1 8//1\n"
                                   "f 9//1 10//1 11//1 12//1\n";
 
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done())
-    {
-        if (timer.elapsed() > timeoutMs)
-        {
-            return done();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 void ResetModel()
 {
-    theApp.ReleaseHeadMesh();
-    for (int i = 0; i < theApp.m_blendShapes.GetSize(); ++i)
-    {
-        auto* shape = static_cast<BlendShape*>(theApp.m_blendShapes[i]);
-        delete[] shape->m_vertexDeltas;
-        delete[] shape->m_normalDeltas;
-        delete shape->m_pTargetMesh;
-        delete shape;
-    }
-    theApp.m_blendShapes.SetSize(0, -1);
-    for (int i = 0; i < theApp.m_clusters.GetSize(); ++i)
-    {
-        delete static_cast<Cluster*>(theApp.m_clusters[i]);
-    }
-    theApp.m_clusters.SetSize(0, -1);
-    for (int k = 0; k < kBlendSlots; ++k)
-    {
-        theApp.m_blendWeights[k] = 0.0f;
-        theApp.m_blendVertexDeltas[k] = nullptr;
-        theApp.m_blendNormalDeltas[k] = nullptr;
-        theApp.m_blendVertexCounts[k] = 0;
-    }
-    theApp.m_pCurrentCluster = nullptr;
-    theApp.m_displayMode = 0;
+    ReleaseModel();
     CClusterListCtrl::s_pLastCluster = nullptr;
     g_rotation = CVector3(0.0f, 0.0f, 0.0f);
     g_dragRotation = CVector3(0.0f, 0.0f, 0.0f);

@@ -2,50 +2,20 @@
 // view, event pumping with a deadline, and reading back what the screen shows.
 #pragma once
 
+#include "EventPump.h"
 #include "Wnd.h"
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
 #include <GL/gl.h>
 
-#include <functional>
-
-// Runs the event loop until done() holds or timeoutMs passes; returns done().
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done())
-    {
-        if (timer.elapsed() > timeoutMs)
-        {
-            return done();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-inline void PumpFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
 
 // A plain top-level window that hosts the view under test. Test programs run side by side
 // on one X server, so each process takes a place of its own on the screen.

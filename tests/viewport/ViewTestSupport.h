@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CMesh.h"
+#include "ModelReset.h"
 #include "SelWnd.h"
 #include "VelmoraApp.h"
 
@@ -51,18 +52,6 @@ inline std::unique_ptr<CMesh> BuildMesh(const std::vector<CVector3>& vertices,
         }
     }
     return mesh;
-}
-
-inline void ResetBlendTables()
-{
-    for (int k = 0; k < kBlendSlots; ++k)
-    {
-        theApp.m_blendWeights[k] = 0.0f;
-        theApp.m_blendVertexDeltas[k] = nullptr;
-        theApp.m_blendNormalDeltas[k] = nullptr;
-        theApp.m_blendVertexCounts[k] = 0;
-    }
-    theApp.m_pCurrentCluster = nullptr;
 }
 
 inline void ResetCamera()
