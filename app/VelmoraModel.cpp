@@ -1,11 +1,14 @@
 // The model operations of the application object: head mesh, display mode,
 // blend-shape registration and clusters.
 #include "BlendShape.h"
-#include "Cluster.h"
 #include "CMesh.h"
+#include "Cluster.h"
 #include "VelmoraApp.h"
 
-CString CVelmoraApp::ReadFaceShapeName() { return GetProfileString("System", "FaceShapeName", ""); }
+CString CVelmoraApp::ReadFaceShapeName()
+{
+    return GetProfileString("System", "FaceShapeName", "");
+}
 
 void CVelmoraApp::WriteFaceShapeName(CString value)
 {
@@ -23,7 +26,10 @@ BOOL CVelmoraApp::ReleaseHeadMesh()
     return TRUE;
 }
 
-int CVelmoraApp::GetDisplayMode() { return m_displayMode; }
+int CVelmoraApp::GetDisplayMode()
+{
+    return m_displayMode;
+}
 
 int CVelmoraApp::ToggleDisplayMode()
 {
@@ -76,6 +82,12 @@ int CVelmoraApp::AddBlendShape(BlendShape* blendShape)
     return k;
 }
 
-int CVelmoraApp::AddCluster(Cluster* cluster) { return m_clusters.Add(cluster); }
+int CVelmoraApp::AddCluster(Cluster* cluster)
+{
+    return m_clusters.Add(cluster);
+}
 
-void CVelmoraApp::SetCurrentCluster(Cluster* cluster) { m_pCurrentCluster = cluster; }
+void CVelmoraApp::SetCurrentCluster(Cluster* cluster)
+{
+    m_pCurrentCluster = cluster;
+}

@@ -253,7 +253,8 @@ void CMesh::Center()
     // A box wider than the float range overflows the extent to infinity, which would
     // make every vertex NaN; such an axis takes its centre in double precision, where
     // it always fits, and so does every vertex moved by it.
-    auto middle = [](float lo, float hi) {
+    auto middle = [](float lo, float hi)
+    {
         return static_cast<float>(static_cast<double>(lo) +
                                   (static_cast<double>(hi) - static_cast<double>(lo)) / 2.0);
     };

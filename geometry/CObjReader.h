@@ -19,7 +19,8 @@
 // -------------------------------------------------
 // Lines end at "\n". Tokens are runs of bytes other than space, tab, "\r", "\n" and NUL.
 // A UTF-8 byte-order mark before the first line is skipped. Lines of up to 64 MiB with any
-// number of tokens are read whole; a longer line is skipped with a problem. Keywords are compared whole and case-sensitively.
+// number of tokens are read whole; a longer line is skipped with a problem. Keywords are compared
+// whole and case-sensitively.
 //
 // | line                      | result                                                   |
 // |---------------------------|----------------------------------------------------------|

@@ -8,22 +8,40 @@
 
 namespace
 {
-int ToIndex(size_t pos) { return pos == std::string::npos ? -1 : static_cast<int>(pos); }
-size_t Clamp(int i, size_t size) { return static_cast<size_t>(std::clamp<long>(i, 0, static_cast<long>(size))); }
+int ToIndex(size_t pos)
+{
+    return pos == std::string::npos ? -1 : static_cast<int>(pos);
+}
+size_t Clamp(int i, size_t size)
+{
+    return static_cast<size_t>(std::clamp<long>(i, 0, static_cast<long>(size)));
+}
 } // namespace
 
-int CString::Find(char ch, int start) const { return ToIndex(m_text.find(ch, Clamp(start, m_text.size()))); }
+int CString::Find(char ch, int start) const
+{
+    return ToIndex(m_text.find(ch, Clamp(start, m_text.size())));
+}
 
 int CString::Find(LPCTSTR sub, int start) const
 {
     return ToIndex(m_text.find(sub ? sub : "", Clamp(start, m_text.size())));
 }
 
-int CString::ReverseFind(char ch) const { return ToIndex(m_text.rfind(ch)); }
+int CString::ReverseFind(char ch) const
+{
+    return ToIndex(m_text.rfind(ch));
+}
 
-CString CString::Left(int count) const { return CString(m_text.substr(0, Clamp(count, m_text.size()))); }
+CString CString::Left(int count) const
+{
+    return CString(m_text.substr(0, Clamp(count, m_text.size())));
+}
 
-CString CString::Mid(int first) const { return CString(m_text.substr(Clamp(first, m_text.size()))); }
+CString CString::Mid(int first) const
+{
+    return CString(m_text.substr(Clamp(first, m_text.size())));
+}
 
 CString CString::Mid(int first, int count) const
 {

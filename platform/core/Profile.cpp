@@ -165,7 +165,10 @@ BOOL CProfile::WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
     return written;
 }
 
-BOOL CProfile::LastWriteFailed() { return g_lastWriteFailed; }
+BOOL CProfile::LastWriteFailed()
+{
+    return g_lastWriteFailed;
+}
 
 BOOL CProfile::WriteValue(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
 {

@@ -24,7 +24,8 @@ CString CFileException::GetErrorMessage() const
         reason = "the file ended unexpectedly";
         break;
     default:
-        reason = m_lOsError != 0 ? std::strerror(static_cast<int>(m_lOsError)) : "an error occurred";
+        reason =
+            m_lOsError != 0 ? std::strerror(static_cast<int>(m_lOsError)) : "an error occurred";
         break;
     }
     if (m_lOsError == EISDIR)
@@ -210,7 +211,10 @@ void CStdioFile::WriteString(LPCTSTR text)
     Write(text, static_cast<UINT>(std::strlen(text)));
 }
 
-void CStdioFile::SeekToBegin() { Seek(0, begin); }
+void CStdioFile::SeekToBegin()
+{
+    Seek(0, begin);
+}
 
 long long CStdioFile::Seek(long long offset, UINT from)
 {

@@ -20,7 +20,7 @@ using HDC = HDC__*;
 struct HDC__
 {
     CWnd* m_pWnd = nullptr;
-    QImage m_layer;           // ARGB32 premultiplied; transparent where nothing was drawn
+    QImage m_layer;            // ARGB32 premultiplied; transparent where nothing was drawn
     bool m_bLayerUsed = false; // anything drawn since the window was created
     COLORREF m_textColor = 0x00000000;
     int m_bkMode = OPAQUE;
@@ -46,7 +46,10 @@ public:
     COLORREF SetBkColor(COLORREF color);
     int SetBkMode(int mode);
     BOOL TextOut(int x, int y, LPCTSTR text, int count);
-    BOOL TextOut(int x, int y, const CString& text) { return TextOut(x, y, text, text.GetLength()); }
+    BOOL TextOut(int x, int y, const CString& text)
+    {
+        return TextOut(x, y, text, text.GetLength());
+    }
 
 protected:
     HDC m_hDC;

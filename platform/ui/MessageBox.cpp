@@ -62,9 +62,15 @@ void CMessageBoxSeam::EndRecording()
     g_answers.clear();
 }
 
-bool CMessageBoxSeam::IsRecording() { return g_recording; }
+bool CMessageBoxSeam::IsRecording()
+{
+    return g_recording;
+}
 
-void CMessageBoxSeam::QueueAnswer(int answer) { g_answers.push_back(answer); }
+void CMessageBoxSeam::QueueAnswer(int answer)
+{
+    g_answers.push_back(answer);
+}
 
 std::vector<CMessageBoxRecord> CMessageBoxSeam::Take()
 {
@@ -73,9 +79,15 @@ std::vector<CMessageBoxRecord> CMessageBoxSeam::Take()
     return taken;
 }
 
-const std::vector<CMessageBoxRecord>& CMessageBoxSeam::Records() { return g_records; }
+const std::vector<CMessageBoxRecord>& CMessageBoxSeam::Records()
+{
+    return g_records;
+}
 
-void AfxSetAppName(const CString& name) { g_appName = name; }
+void AfxSetAppName(const CString& name)
+{
+    g_appName = name;
+}
 
 CString AfxGetAppName()
 {

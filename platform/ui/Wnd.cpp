@@ -113,7 +113,10 @@ CWnd* CWnd::FromWidget(QWidget* widget)
     return reinterpret_cast<CWnd*>(widget->property(kWndProperty).value<quintptr>());
 }
 
-QWidget* CWnd::CreateWidget(QWidget* parent) { return new QWidget(parent); }
+QWidget* CWnd::CreateWidget(QWidget* parent)
+{
+    return new QWidget(parent);
+}
 
 void CWnd::AttachObjects(QWidget* widget, QWindow* window)
 {
@@ -140,19 +143,21 @@ void CWnd::AttachObjects(QWidget* widget, QWindow* window)
     {
         window->installEventFilter(m_pFilter);
     }
-    QObject::connect(widget, &QObject::destroyed, m_pFilter, [this]() {
-        // The Qt parent deleted the widget: the window ends here too.
-        if (!m_bDestroying)
-        {
-            m_bDestroying = true;
-            m_pWidget = nullptr;
-            m_pWindow = nullptr;
-            OnDestroy();
-            m_bDestroying = false;
-        }
-        m_pWidget = nullptr;
-        m_pWindow = nullptr;
-    });
+    QObject::connect(widget, &QObject::destroyed, m_pFilter,
+                     [this]()
+                     {
+                         // The Qt parent deleted the widget: the window ends here too.
+                         if (!m_bDestroying)
+                         {
+                             m_bDestroying = true;
+                             m_pWidget = nullptr;
+                             m_pWindow = nullptr;
+                             OnDestroy();
+                             m_bDestroying = false;
+                         }
+                         m_pWidget = nullptr;
+                         m_pWindow = nullptr;
+                     });
 }
 
 BOOL CWnd::Create(LPCTSTR /*className*/, LPCTSTR windowName, DWORD style, const RECT& rect,
@@ -184,8 +189,17 @@ BOOL CWnd::Create(LPCTSTR /*className*/, LPCTSTR windowName, DWORD style, const 
     AttachObjects(widget, m_pWindow);
     m_bOwnsWidget = true;
 
-    CREATESTRUCT cs{context, parent, id,          rect.bottom - rect.top, rect.right - rect.left,
-                    rect.top, rect.left, style, windowName,             nullptr, 0};
+    CREATESTRUCT cs{context,
+                    parent,
+                    id,
+                    rect.bottom - rect.top,
+                    rect.right - rect.left,
+                    rect.top,
+                    rect.left,
+                    style,
+                    windowName,
+                    nullptr,
+                    0};
     if (OnCreate(&cs) == -1)
     {
         DestroyWindow();
@@ -374,7 +388,8 @@ void CWnd::GetWindowRect(LPRECT rect) const
     }
     QRect frame = m_pWidget->isWindow() ? m_pWidget->frameGeometry() : m_pWidget->geometry();
     QPoint topLeft = m_pWidget->isWindow() ? frame.topLeft() : m_pWidget->mapToGlobal(QPoint(0, 0));
-    *rect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + frame.width(), topLeft.y() + frame.height()};
+    *rect =
+        RECT{topLeft.x(), topLeft.y(), topLeft.x() + frame.width(), topLeft.y() + frame.height()};
 }
 
 void CWnd::ClientToScreen(LPRECT rect) const
@@ -423,9 +438,15 @@ void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
 
 // A control's text is its caption or contents (edit, label, button); other windows'
 // text is their title.
-void CWnd::SetWindowText(LPCTSTR text) { AfxSetWidgetText(m_pWidget, CString(text)); }
+void CWnd::SetWindowText(LPCTSTR text)
+{
+    AfxSetWidgetText(m_pWidget, CString(text));
+}
 
-CString CWnd::GetWindowText() const { return AfxGetWidgetText(m_pWidget); }
+CString CWnd::GetWindowText() const
+{
+    return AfxGetWidgetText(m_pWidget);
+}
 
 BOOL CWnd::ShowWindow(int command)
 {
@@ -467,7 +488,10 @@ void CWnd::UpdateWindow()
     }
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_pWidget && m_pWidget->isVisible(); }
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_pWidget && m_pWidget->isVisible();
+}
 
 BOOL CWnd::EnableWindow(BOOL enable)
 {
@@ -480,7 +504,10 @@ BOOL CWnd::EnableWindow(BOOL enable)
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return m_pWidget && m_pWidget->isEnabled(); }
+BOOL CWnd::IsWindowEnabled() const
+{
+    return m_pWidget && m_pWidget->isEnabled();
+}
 
 CWnd* CWnd::SetFocus()
 {
@@ -525,8 +552,7 @@ CWnd* CWnd::GetDlgItem(int id) const
     }
     for (QWidget* child : m_pWidget->findChildren<QWidget*>())
     {
-        if (child->property(kIdProperty).isValid() &&
-            child->property(kIdProperty).toInt() == id)
+        if (child->property(kIdProperty).isValid() && child->property(kIdProperty).toInt() == id)
         {
             if (CWnd* wnd = FromWidget(child))
             {
@@ -619,7 +645,10 @@ void CWnd::PresentDeviceLayer()
     }
 }
 
-void CWnd::BeginPaintBracket() { ++m_nPaintDepth; }
+void CWnd::BeginPaintBracket()
+{
+    ++m_nPaintDepth;
+}
 
 void CWnd::EndPaintBracket()
 {
@@ -640,7 +669,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
     case WM_COMMAND:
         return OnCommand(wParam, lParam);
-    case WM_NOTIFY: {
+    case WM_NOTIFY:
+    {
         LRESULT result = 0;
         OnNotify(wParam, lParam, &result);
         return result;
@@ -672,7 +702,10 @@ int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
     return AfxShowMessageBox(this, text, caption, type);
 }
 
-BOOL CWnd::OnCmdMsg(UINT /*id*/, int /*code*/) { return FALSE; }
+BOOL CWnd::OnCmdMsg(UINT /*id*/, int /*code*/)
+{
+    return FALSE;
+}
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM /*lParam*/)
 {
@@ -689,23 +722,71 @@ BOOL CWnd::OnNotify(WPARAM /*wParam*/, LPARAM lParam, LRESULT* result)
     return FALSE;
 }
 
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*)
+{
+    return FALSE;
+}
 
-int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
-void CWnd::OnDestroy() { Default(); }
-void CWnd::OnPaint() { Default(); }
-void CWnd::OnSize(UINT, int, int) { Default(); }
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnMButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnMButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
-BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
-void CWnd::OnHScroll(UINT, UINT, CWnd*) { Default(); }
-void CWnd::OnClose() { Default(); }
+int CWnd::OnCreate(LPCREATESTRUCT)
+{
+    return static_cast<int>(Default());
+}
+void CWnd::OnDestroy()
+{
+    Default();
+}
+void CWnd::OnPaint()
+{
+    Default();
+}
+void CWnd::OnSize(UINT, int, int)
+{
+    Default();
+}
+void CWnd::OnLButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnRButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnRButtonUp(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnMButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnMButtonUp(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint)
+{
+    Default();
+}
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint)
+{
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnHScroll(UINT, UINT, CWnd*)
+{
+    Default();
+}
+void CWnd::OnClose()
+{
+    Default();
+}
 
 bool CWnd::DispatchEvent(QObject* target, QEvent* event)
 {

@@ -72,8 +72,8 @@ TEST(WindowTest, CreateSendsCreateThenSizeAndDestroyGoesChildrenFirst)
     EXPECT_EQ(client.bottom, 50);
     parent.DestroyWindow();
     EXPECT_FALSE(child.IsWindow());
-    std::vector<std::string> expected{"parent:create", "parent:size 300x200", "child:create",
-                                      "child:size 100x50", "child:destroy", "parent:destroy"};
+    std::vector<std::string> expected{"parent:create",     "parent:size 300x200", "child:create",
+                                      "child:size 100x50", "child:destroy",       "parent:destroy"};
     EXPECT_EQ(g_log, expected);
 }
 
@@ -105,7 +105,8 @@ TEST(WindowTest, MouseFlagsAndClientCoordinates)
     };
     for (const Case& c : cases)
     {
-        SendMouse(w.GetWidget(), QEvent::MouseMove, QPoint(12, 34), Qt::NoButton, c.buttons, c.mods);
+        SendMouse(w.GetWidget(), QEvent::MouseMove, QPoint(12, 34), Qt::NoButton, c.buttons,
+                  c.mods);
         EXPECT_EQ(w.m_flags, c.flags) << c.name;
         EXPECT_EQ(w.m_point.x, 12) << c.name;
         EXPECT_EQ(w.m_point.y, 34) << c.name;

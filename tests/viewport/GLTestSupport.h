@@ -16,7 +16,6 @@
 
 #include <GL/gl.h>
 
-
 // A plain top-level window that hosts the view under test. Test programs run side by side
 // on one X server, so each process takes a place of its own on the screen.
 class CHostFrame : public CWnd
