@@ -367,15 +367,13 @@ BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* /*pfd*/)
     return TRUE;
 }
 
+void GLKeepDriversLoaded()
+{
 #if defined(__SANITIZE_ADDRESS__)
-namespace
-{
-// Mesa unloads its driver when the display closes, before the process ends. The
-// driver's one-time allocations, reachable only from its own globals, would then look
-// leaked to LeakSanitizer, whose report could not even name the library. Pinning the
-// loaded drivers keeps them reachable; only sanitizer builds do it.
-void KeepGraphicsDriversLoaded()
-{
+    // Mesa unloads its driver when the display closes, before the process ends. The
+    // driver's one-time allocations, reachable only from its own globals, would then look
+    // leaked to LeakSanitizer, whose report could not even name the library. Pinning the
+    // loaded drivers keeps them reachable; only sanitizer builds do it.
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*)
         {
@@ -386,9 +384,8 @@ void KeepGraphicsDriversLoaded()
             return 0;
         },
         nullptr);
-}
-} // namespace
 #endif
+}
 
 HGLRC wglCreateContext(HDC hdc)
 {
@@ -413,9 +410,7 @@ HGLRC wglCreateContext(HDC hdc)
     {
         return nullptr; // no fixed-function pipeline
     }
-#if defined(__SANITIZE_ADDRESS__)
-    KeepGraphicsDriversLoaded();
-#endif
+    GLKeepDriversLoaded();
     auto* rc = new HGLRC__;
     rc->m_pContext = std::move(context);
     return rc;

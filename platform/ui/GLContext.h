@@ -130,3 +130,8 @@ enum class EGLFailure
 };
 void GLFailNext(EGLFailure failure);
 void GLClearFailures();
+
+// Sanitizer builds only: keeps the loaded OpenGL drivers from being unloaded before the
+// process ends, so that LeakSanitizer sees their one-time allocations as reachable.
+// Does nothing in other builds.
+void GLKeepDriversLoaded();

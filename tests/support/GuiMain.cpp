@@ -1,32 +1,8 @@
 // main() for suites that need a display: one QApplication for the whole run.
+#include "GLContext.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
-
-namespace
-{
-// Mesa unloads its driver when the display closes. The driver's one-time allocations,
-// reachable only from its own globals, would then look leaked to LeakSanitizer, whose
-// report could not even name the library. Pinning the loaded drivers keeps them reachable.
-void KeepGraphicsDriversLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*)
-        {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
-            {
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
-}
-} // namespace
-#endif
 
 int main(int argc, char** argv)
 {
@@ -39,8 +15,6 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    KeepGraphicsDriversLoaded();
-#endif
+    GLKeepDriversLoaded();
     return result;
 }
