@@ -2,7 +2,7 @@
 
 #include "CommonDialogs.h"
 #include "Dc.h"
-#include "Templates130_134.h"
+#include "Resource.h"
 
 CClusterDlg::CClusterDlg(CWnd* parent) : CDialog(IDD_CLUSTER, parent) {}
 

@@ -6,7 +6,8 @@
 #include "BlendShapeListBox.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
-#include "Templates130_134.h"
+#include "Resource.h"
+#include "VelmoraResources.h"
 #include "TestFiles.h"
 
 #include <vector>
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         ResetModel();
-        VelmoraRegisterHeadShapeAndClusterTemplates();
+        VelmoraRegisterDialogTemplates();
         CModalSeam::Begin();
         CMessageBoxSeam::BeginRecording();
         ASSERT_TRUE(m_host.Create(nullptr, "host", WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));

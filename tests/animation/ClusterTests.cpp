@@ -8,7 +8,8 @@
 #include "Dc.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
-#include "Templates130_134.h"
+#include "Resource.h"
+#include "VelmoraResources.h"
 
 #include <QDialog>
 #include <QListWidget>
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         ResetModel();
-        VelmoraRegisterHeadShapeAndClusterTemplates();
+        VelmoraRegisterDialogTemplates();
         CModalSeam::Begin();
         BuildForm(m_view);
         m_pList = qobject_cast<QListWidget*>(m_view.m_clusterList.GetWidget());

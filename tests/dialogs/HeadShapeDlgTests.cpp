@@ -7,7 +7,8 @@
 #include "DialogTemplate.h"
 #include "HeadShapeDlg.h"
 #include "ModalSeam.h"
-#include "Templates130_134.h"
+#include "Resource.h"
+#include "VelmoraResources.h"
 #include "TestFiles.h"
 
 #include <QFontInfo>
@@ -124,7 +125,7 @@ class HeadShapeDlgTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        VelmoraRegisterHeadShapeAndClusterTemplates();
+        VelmoraRegisterDialogTemplates();
         CModalSeam::Begin();
     }
     void TearDown() override

@@ -12,7 +12,6 @@
 #include "ModalSeam.h"
 #include "Profile.h"
 #include "Resource.h"
-#include "Templates130_134.h"
 #include "TestFiles.h"
 #include "VelmoraApp.h"
 #include "VelmoraResources.h"

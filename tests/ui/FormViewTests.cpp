@@ -20,7 +20,6 @@
 #include "Profile.h"
 #include "Resource.h"
 #include "Resources.h"
-#include "Templates130_134.h"
 #include "TestFiles.h"
 #include "VelmoraApp.h"
 #include "VelmoraDoc.h"

@@ -1,7 +1,7 @@
 #include "HeadShapeDlg.h"
 
 #include "CommonDialogs.h"
-#include "Templates130_134.h"
+#include "Resource.h"
 
 CHeadShapeDlg::CHeadShapeDlg(CWnd* parent) : CDialog(IDD_HEAD_SHAPE, parent) {}
 

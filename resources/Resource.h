@@ -8,10 +8,12 @@ constexpr UINT IDD_ABOUTBOX = 100;
 constexpr UINT IDD_VELMORA_FORM = 101;
 constexpr UINT IDR_MAINFRAME = 128; // also the dialog bar's template and the toolbar bitmap
 constexpr UINT IDR_VELMORTYPE = 129;
+constexpr UINT IDD_HEAD_SHAPE = 130;
 constexpr UINT IDI_CLUSTER_CURRENT = 131; // red square with a ragged yellow halo
 constexpr UINT IDI_CLUSTER = 132;         // plain red square
 constexpr UINT IDI_BLEND_SHAPE = 133;
 constexpr UINT IDI_FACE = 134;
+constexpr UINT IDD_CLUSTER = 134;
 
 // Strings
 constexpr UINT IDP_SOCKETS_INIT_FAILED = 104;
@@ -39,3 +41,12 @@ constexpr UINT IDC_WEIGHT_SLIDER0 = 1017;
 constexpr UINT IDC_WEIGHT_SLIDER1 = 1018;
 constexpr UINT IDC_WEIGHT_SLIDER2 = 1019;
 constexpr UINT IDC_SEL_WINDOW = 157;
+// Controls: the Head shape dialog
+constexpr UINT IDC_SHAPE_FILENAME = 1000;
+constexpr UINT IDC_SHAPE_BROWSE = 1001;
+constexpr UINT IDC_SHAPE_NAME = 1010;
+// Controls: the cluster dialog
+constexpr UINT IDC_CLUSTER_FACES = 1005;
+constexpr UINT IDC_CLUSTER_NAME = 1010;
+constexpr UINT IDC_CLUSTER_CHANGE_COLOR = 1011;
+constexpr UINT IDC_CLUSTER_SWATCH = 1012;

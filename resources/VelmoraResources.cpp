@@ -1,12 +1,9 @@
 #include "VelmoraResources.h"
 
-#include "Templates130_134.h"
-
 void VelmoraRegisterResources()
 {
     VelmoraRegisterStringTable();
     VelmoraRegisterMenus();
     VelmoraRegisterImages();
     VelmoraRegisterDialogTemplates();
-    VelmoraRegisterHeadShapeAndClusterTemplates();
 }
