@@ -1,53 +1,20 @@
 // The form's three weight sliders: a drag sets its slot's weight and repaints the head;
 // keys, channel clicks and the wheel move the thumb without touching any weight.
 #include "AnimationTestSupport.h"
+#include "WidgetProbes.h"
 
 #include <QApplication>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWindow>
 
 namespace
 {
-// Counts the repaints the head window is asked for.
-class CUpdateCounter : public QObject
-{
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::UpdateRequest)
-        {
-            ++m_nUpdates;
-        }
-        return false;
-    }
-    int m_nUpdates = 0;
-};
-
-QPoint HandleCentre(QSlider* slider, int position)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(slider);
-    opt.orientation = slider->orientation();
-    opt.minimum = slider->minimum();
-    opt.maximum = slider->maximum();
-    opt.sliderPosition = position;
-    opt.sliderValue = position;
-    opt.tickPosition = slider->tickPosition();
-    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    opt.state |= QStyle::State_Horizontal;
-    return slider->style()
-        ->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider)
-        .center();
-}
-
 // Drags the thumb from where it stands to position, with real mouse events.
 void Drag(QSlider* slider, int position)
 {
-    QPoint from = HandleCentre(slider, slider->sliderPosition());
-    QPoint to = HandleCentre(slider, position);
+    QPoint from = SliderHandleRect(slider, slider->sliderPosition()).center();
+    QPoint to = SliderHandleRect(slider, position).center();
     QTest::mousePress(slider, Qt::LeftButton, {}, from);
     QMouseEvent move(QEvent::MouseMove, QPointF(to), slider->mapToGlobal(QPointF(to)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);

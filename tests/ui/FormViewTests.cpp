@@ -25,6 +25,7 @@
 #include "VelmoraDoc.h"
 #include "VelmoraResources.h"
 #include "VelmoraView.h"
+#include "WidgetProbes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -87,21 +88,6 @@ CMesh* ReadMesh(const std::string& path)
     reader.Load(path.c_str());
     return reader.Detach();
 }
-
-// Counts the repaints a surface window is asked for.
-class CUpdateCounter : public QObject
-{
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::UpdateRequest)
-        {
-            ++m_nUpdates;
-        }
-        return false;
-    }
-    int m_nUpdates = 0;
-};
 
 // The object positions of the vertices a draw sends down the pipeline, filled polygons
 // only; the projection maps the box -10..10 to window coordinates 0..20.

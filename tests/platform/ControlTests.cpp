@@ -3,13 +3,12 @@
 // drags, keys, channel clicks and the wheel, and image lists with and without masks.
 #include "Controls.h"
 #include "Dc.h"
+#include "WidgetProbes.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QPainter>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -277,28 +276,6 @@ TEST(ListCtrlTest, ClickIsReflectedAfterTheSelectionAndDoubleClickSelectsFirst)
     EXPECT_EQ(list.m_afterDefault, (std::vector<int>{1}));
 }
 
-QRect HandleRect(QSlider* slider, int position)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(slider);
-    opt.orientation = slider->orientation();
-    opt.minimum = slider->minimum();
-    opt.maximum = slider->maximum();
-    opt.sliderPosition = position;
-    opt.sliderValue = position;
-    opt.singleStep = slider->singleStep();
-    opt.pageStep = slider->pageStep();
-    opt.tickPosition = slider->tickPosition();
-    opt.upsideDown = slider->invertedAppearance();
-    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    if (slider->orientation() == Qt::Horizontal)
-    {
-        opt.state |= QStyle::State_Horizontal;
-    }
-    return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle,
-                                           slider);
-}
-
 class SliderTest : public ::testing::Test
 {
 protected:
@@ -329,8 +306,8 @@ TEST_F(SliderTest, DefaultsAreTheFrameworksTrackbar)
 
 TEST_F(SliderTest, DraggingTheThumbTracksThenEndsTheScroll)
 {
-    QPoint from = HandleRect(m_pSlider, 0).center();
-    QPoint to = HandleRect(m_pSlider, 37).center();
+    QPoint from = SliderHandleRect(m_pSlider, 0).center();
+    QPoint to = SliderHandleRect(m_pSlider, 37).center();
     QTest::mousePress(m_pSlider, Qt::LeftButton, {}, from);
     QMouseEvent move(QEvent::MouseMove, QPointF(to), m_pSlider->mapToGlobal(QPointF(to)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
