@@ -1,6 +1,7 @@
 #include "Bars.h"
 
 #include "CommandIds.h"
+#include "Controls_p.h"
 #include "DialogTemplate.h"
 #include "FrameWnd.h"
 #include "MessageBox.h"
@@ -22,7 +23,6 @@
 
 namespace
 {
-const char* const kCommandProperty = "velmora.command";
 constexpr DWORD kBarStyleMask = 0x0040FFFF;
 constexpr int kIndicatorInterval = 250; // ms between readings of the lock keys
 
@@ -200,7 +200,7 @@ BOOL CToolBar::LoadToolBar(UINT id)
                          });
         if (QWidget* button = bar->widgetForAction(action))
         {
-            button->setProperty("velmora.id", command);
+            AfxSetWidgetCtrlID(button, static_cast<int>(command));
             button->installEventFilter(new CTipFilter(&m_dwBarStyle, button));
         }
         m_buttons.push_back(Button{command, action});
@@ -330,14 +330,14 @@ void CDialogBar::UpdateCommandUI()
     }
     for (QWidget* child : m_pPanel->findChildren<QWidget*>())
     {
-        QVariant id = child->property("velmora.id");
-        if (!id.isValid() || id.toInt() <= 0 || !qobject_cast<QAbstractButton*>(child))
+        int id = AfxGetWidgetCtrlID(child);
+        if (id <= 0 || !qobject_cast<QAbstractButton*>(child))
         {
             continue;
         }
         BOOL enabled = FALSE;
         int check = -1;
-        m_pFrame->GetCommandState(id.toUInt(), enabled, check);
+        m_pFrame->GetCommandState(static_cast<UINT>(id), enabled, check);
         child->setEnabled(enabled != FALSE);
     }
 }

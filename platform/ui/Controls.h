@@ -30,8 +30,6 @@
 #include "DialogTemplate.h"
 #include "Wnd.h"
 
-#include <QIcon>
-
 #include <memory>
 #include <vector>
 
@@ -213,18 +211,12 @@ public:
     BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
     BOOL DeleteImageList();
     // Returns the new image's index, or -1 for a null icon or a list not created.
-    int Add(const QIcon& icon);
     int Add(HICON icon);
     int GetImageCount() const;
     CSize GetIconSize() const;
-    // Image i as drawn by the list, or a null icon.
-    QIcon ExtractIcon(int i) const;
     HIMAGELIST GetSafeHandle() const;
     // The list object that owns handle, while it exists; else null.
     static CImageList* FromHandle(HIMAGELIST handle);
-
-    // For the controls that keep a list: a reference that keeps the images alive.
-    static std::shared_ptr<CImageListData> Share(HIMAGELIST handle);
 
 private:
     std::shared_ptr<CImageListData> m_pData;
@@ -353,21 +345,3 @@ public:
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
 };
-
-// --- for the template builder and the dialog layer
-
-// Makes the widget of a control of the given class and styles, with its notifications
-// wired; the caller places it and gives it its id.
-QWidget* AfxCreateControlWidget(CControlClass controlClass, DWORD style, DWORD exStyle,
-                                const CString& text, QWidget* parent);
-// Sets and reads the id that GetDlgItem finds a widget by.
-void AfxSetWidgetCtrlID(QWidget* widget, int id);
-int AfxGetWidgetCtrlID(QWidget* widget);
-// The text of a control widget (edit text, label, button caption), or its title.
-CString AfxGetWidgetText(const QWidget* widget);
-void AfxSetWidgetText(QWidget* widget, const CString& text);
-// The template's default push button (BS_DEFPUSHBUTTON, or SetDefID's choice).
-BOOL AfxIsDefPushButton(const QWidget* widget);
-void AfxSetDefPushButton(QWidget* widget, BOOL isDefault);
-// The window object that a control's notifications go to: the nearest one above it.
-CWnd* AfxGetNotifyTarget(QWidget* control);

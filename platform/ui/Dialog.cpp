@@ -1,6 +1,6 @@
 #include "Dialog.h"
 
-#include "Controls.h"
+#include "Controls_p.h"
 #include "ModalSeam.h"
 #include "WinApp.h"
 

@@ -1,6 +1,6 @@
 #include "DialogTemplate.h"
 
-#include "Controls.h"
+#include "Controls_p.h"
 
 #include <QFontMetrics>
 #include <QLabel>

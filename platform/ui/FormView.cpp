@@ -1,6 +1,6 @@
 #include "FormView.h"
 
-#include "Controls.h"
+#include "Controls_p.h"
 #include "Dialog.h"
 #include "DialogTemplate.h"
 #include "FrameWnd.h"

@@ -3,6 +3,7 @@
 #include "Bars.h"
 #include "CommandIds.h"
 #include "CommandLine.h"
+#include "Controls_p.h"
 #include "DocTemplate.h"
 #include "Document.h"
 #include "MessageBox.h"
@@ -24,7 +25,6 @@ IMPLEMENT_DYNCREATE_ROOT(CFrameWnd)
 
 namespace
 {
-const char* const kCommandProperty = "velmora.command";
 constexpr int kIdleInterval = 200; // ms between updates of the bars' buttons
 
 // The frame's Qt window: bars are toggled from the View menu, not from a pop-up of

@@ -1,7 +1,7 @@
 #include "ModalSeam.h"
 
 #include "CommonDialogs.h"
-#include "Controls.h"
+#include "Controls_p.h"
 #include "Dialog.h"
 
 #include <QApplication>

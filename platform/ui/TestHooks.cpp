@@ -1,6 +1,6 @@
 #include "TestHooks.h"
 
-#include "Controls.h"
+#include "Controls_p.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "Wnd.h"
 
-#include "Controls.h"
+#include "Controls_p.h"
 #include "Dc.h"
 #include "MessageBox.h"
 
@@ -18,9 +18,6 @@
 
 namespace
 {
-const char* const kWndProperty = "velmora.cwnd";
-const char* const kIdProperty = "velmora.id";
-
 int g_quitCode = 0;
 bool g_quitRequested = false;
 
@@ -129,7 +126,7 @@ void CWnd::AttachObjects(QWidget* widget, QWindow* window)
     widget->setProperty(kWndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     if (m_nID != 0)
     {
-        widget->setProperty(kIdProperty, m_nID);
+        AfxSetWidgetCtrlID(widget, static_cast<int>(m_nID));
     }
     // Moves without a button held are mouse messages too (Shift alone picks).
     widget->setMouseTracking(true);
@@ -231,7 +228,7 @@ BOOL CWnd::SubclassWidget(QWidget* widget)
     {
         other->Detach();
     }
-    m_nID = widget->property(kIdProperty).toUInt();
+    m_nID = static_cast<UINT>(AfxGetWidgetCtrlID(widget));
     AttachObjects(widget, nullptr);
     m_bOwnsWidget = false;
     return TRUE;
@@ -245,7 +242,7 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
     }
     for (QWidget* child : parent->m_pWidget->findChildren<QWidget*>())
     {
-        if (child->property(kIdProperty).toUInt() == id)
+        if (static_cast<UINT>(AfxGetWidgetCtrlID(child)) == id)
         {
             return SubclassWidget(child);
         }
@@ -524,7 +521,7 @@ void CWnd::SetDlgCtrlID(UINT id)
     m_nID = id;
     if (m_pWidget)
     {
-        m_pWidget->setProperty(kIdProperty, id);
+        AfxSetWidgetCtrlID(m_pWidget, static_cast<int>(id));
     }
 }
 
@@ -552,7 +549,7 @@ CWnd* CWnd::GetDlgItem(int id) const
     }
     for (QWidget* child : m_pWidget->findChildren<QWidget*>())
     {
-        if (child->property(kIdProperty).isValid() && child->property(kIdProperty).toInt() == id)
+        if (AfxHasWidgetCtrlID(child) && AfxGetWidgetCtrlID(child) == id)
         {
             if (CWnd* wnd = FromWidget(child))
             {

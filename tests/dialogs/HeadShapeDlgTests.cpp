@@ -2,14 +2,14 @@
 // template puts it, and the Head shape dialog's Browse paths scripted through the
 // modal seam.
 #include "CommonDialogs.h"
-#include "Controls.h"
+#include "Controls_p.h"
 #include "Dialog.h"
 #include "DialogTemplate.h"
 #include "HeadShapeDlg.h"
 #include "ModalSeam.h"
 #include "Resource.h"
-#include "VelmoraResources.h"
 #include "TestFiles.h"
+#include "VelmoraResources.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 // Controls: the sorted list box with item data, the small-icon list view with its
 // states, background, image list and reflected clicks, the trackbar's notifications for
 // drags, keys, channel clicks and the wheel, and image lists with and without masks.
-#include "Controls.h"
+#include "Controls_p.h"
 #include "Dc.h"
 #include "WidgetProbes.h"
 
@@ -212,8 +212,8 @@ TEST(ListCtrlTest, BackgroundColourAndSmallImages)
         list.Create(kChild | LVS_SMALLICON | LVS_SINGLESEL, CRect(0, 0, 200, 120), &host, 1008));
     CImageList images;
     ASSERT_TRUE(images.Create(32, 32, ILC_MASK, 4, 4));
-    EXPECT_EQ(images.Add(SquareIcon(Qt::red)), 0);
-    EXPECT_EQ(images.Add(SquareIcon(Qt::green)), 1);
+    EXPECT_EQ(AfxAddImageListIcon(images, SquareIcon(Qt::red)), 0);
+    EXPECT_EQ(AfxAddImageListIcon(images, SquareIcon(Qt::green)), 1);
     EXPECT_EQ(list.SetImageList(&images, LVSIL_SMALL), nullptr);
     EXPECT_EQ(list.GetImageList(LVSIL_SMALL), &images);
     list.InsertItem(LVIF_TEXT, 0, "a", 0, 0, 0, 0);
@@ -388,11 +388,11 @@ TEST(ImageListTest, MaskKeepsTheSurroundingsTransparent)
     {
         CImageList list;
         ASSERT_TRUE(list.Create(16, 16, flags, 2, 2));
-        EXPECT_EQ(list.Add(QIcon()), -1);
-        ASSERT_EQ(list.Add(SquareIcon(Qt::red)), 0);
+        EXPECT_EQ(AfxAddImageListIcon(list, QIcon()), -1);
+        ASSERT_EQ(AfxAddImageListIcon(list, SquareIcon(Qt::red)), 0);
         EXPECT_EQ(list.GetImageCount(), 1);
         EXPECT_EQ(list.GetIconSize().cx, 16);
-        QImage image = list.ExtractIcon(0).pixmap(16, 16).toImage();
+        QImage image = AfxGetImageListIcon(list, 0).pixmap(16, 16).toImage();
         ASSERT_EQ(image.size(), QSize(16, 16));
         EXPECT_EQ(image.pixelColor(8, 8), QColor(Qt::red)) << "scaled from 32 x 32";
         QColor corner = image.pixelColor(0, 0);
@@ -406,6 +406,6 @@ TEST(ImageListTest, MaskKeepsTheSurroundingsTransparent)
         }
     }
     CImageList notCreated;
-    EXPECT_EQ(notCreated.Add(SquareIcon(Qt::red)), -1);
+    EXPECT_EQ(AfxAddImageListIcon(notCreated, SquareIcon(Qt::red)), -1);
 }
 } // namespace

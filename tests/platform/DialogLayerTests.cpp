@@ -2,7 +2,7 @@
 // data exchange, the keys and buttons that end a dialog, command routing, and the modal
 // seam that scripts every run; the file and colour dialogs behind the same seam.
 #include "CommonDialogs.h"
-#include "Controls.h"
+#include "Controls_p.h"
 #include "Dialog.h"
 #include "DialogTemplate.h"
 #include "MessageBox.h"

@@ -3,7 +3,7 @@
 // colour picker opened on the initial colour. A timer plays the user, and a deadline
 // closes whatever is left open so that no run can hang.
 #include "CommonDialogs.h"
-#include "Controls.h"
+#include "Controls_p.h"
 #include "Dialog.h"
 #include "DialogTemplate.h"
 #include "ModalSeam.h"

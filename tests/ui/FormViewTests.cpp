@@ -7,7 +7,7 @@
 #include "CObjReader.h"
 #include "Cluster.h"
 #include "CommandIds.h"
-#include "Controls.h"
+#include "Controls_p.h"
 #include "Dialog.h"
 #include "DialogTemplate.h"
 #include "DocTemplate.h"
@@ -325,7 +325,7 @@ TEST_F(FormViewTest, InitialUpdateFitsTheFrameHandsOverTheHeadAndBuildsTheImageL
     // Image 0 is the plain red square (132), image 1 the one with the yellow halo (131).
     for (int i = 0; i < 2; ++i)
     {
-        QImage image = list->ExtractIcon(i).pixmap(32, 32).toImage();
+        QImage image = AfxGetImageListIcon(*list, i).pixmap(32, 32).toImage();
         ASSERT_FALSE(image.isNull());
         QColor centre = image.pixelColor(16, 16);
         EXPECT_GT(centre.red(), 150) << i;
@@ -360,7 +360,7 @@ TEST_F(FormViewTest, FileNewFitsTheFrameAgainAndKeepsTheModel)
 
     m_pFrame->ResizeClientTo(500, 300);
     CImageList* earlier = m_pView->m_pImageList;
-    auto earlierImages = CImageList::Share(earlier->GetSafeHandle());
+    auto earlierImages = AfxShareImageList(earlier->GetSafeHandle());
     m_pView->m_selWnd.m_pMesh = nullptr;
     g_translation = CVector3(1.0f, 2.0f, -3.0f);
 
@@ -387,7 +387,7 @@ TEST_F(FormViewTest, FileNewFitsTheFrameAgainAndKeepsTheModel)
 
 TEST_F(FormViewTest, DestroyingTheViewReleasesItsImageList)
 {
-    auto images = CImageList::Share(m_pView->m_pImageList->GetSafeHandle());
+    auto images = AfxShareImageList(m_pView->m_pImageList->GetSafeHandle());
     theApp.CloseAllDocumentsAndTemplates();
     EXPECT_EQ(CImageList::FromHandle(images.get()), nullptr);
 }
