@@ -16,6 +16,16 @@ int g_lastMouseX = 0;
 int g_lastMouseY = 0;
 bool g_viewChanged = true;
 
+namespace
+{
+// member + step x factor, the product and the sum carried in double, stored in single.
+float AddStep(float member, int step, float factor)
+{
+    return static_cast<float>(static_cast<double>(member) +
+                              static_cast<double>(step) * static_cast<double>(factor));
+}
+} // namespace
+
 CSelWnd::CSelWnd()
     : m_modelview{}, m_projection{}, m_viewport{},
       m_pMesh(nullptr), m_light0Position{-500.0f, 150.0f, -150.0f, 0.0f},
@@ -214,17 +224,17 @@ void CSelWnd::OnMouseMove(UINT flags, CPoint point)
         bool moved = true;
         if (left && right)
         {
-            g_dragTranslation.z += dx * 0.3f;
+            g_dragTranslation.z = AddStep(g_dragTranslation.z, dx, 0.3f);
         }
         else if (right)
         {
-            g_dragTranslation.x += dx * 0.05f;
-            g_dragTranslation.y += dy * -0.05f;
+            g_dragTranslation.x = AddStep(g_dragTranslation.x, dx, 0.05f);
+            g_dragTranslation.y = AddStep(g_dragTranslation.y, dy, -0.05f);
         }
         else if (left)
         {
-            g_dragRotation.x += dy * 0.5f;
-            g_dragRotation.y += dx * 0.5f;
+            g_dragRotation.x = AddStep(g_dragRotation.x, dy, 0.5f);
+            g_dragRotation.y = AddStep(g_dragRotation.y, dx, 0.5f);
         }
         else
         {

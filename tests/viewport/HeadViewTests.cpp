@@ -166,6 +166,40 @@ TEST_F(HeadViewTest, CameraGesturesFollowTheTable)
     ExpectVector(g_dragRotation, -1.0f, 3.0f, 0.0f);
 }
 
+TEST_F(HeadViewTest, GestureStepsAreSummedInDoublePrecision)
+{
+    // Each row's member and step round differently when the product and the sum are
+    // taken in single precision: the result is the double sum stored in single.
+    CreateHidden();
+    struct Row
+    {
+        const char* name;
+        UINT flags;
+        int dx, dy;
+        float* member;
+        float factor;
+    };
+    const Row rows[] = {
+        {"zoom", MK_CONTROL | MK_LBUTTON | MK_RBUTTON, 9, 0, &g_dragTranslation.z, 0.3f},
+        {"pan x", MK_CONTROL | MK_RBUTTON, 7, 0, &g_dragTranslation.x, 0.05f},
+        {"pan y", MK_CONTROL | MK_RBUTTON, 0, 3, &g_dragTranslation.y, -0.05f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ResetCamera();
+        *row.member = 0.1f;
+        g_lastMouseX = 100;
+        g_lastMouseY = 100;
+        const int step = row.dx != 0 ? row.dx : row.dy;
+        const float single = 0.1f + static_cast<float>(step) * row.factor;
+        const auto expected = static_cast<float>(0.1 + step * static_cast<double>(row.factor));
+        ASSERT_NE(single, expected) << "the row must tell the two apart";
+        m_wnd.OnMouseMove(row.flags, CPoint(100 + row.dx, 100 + row.dy));
+        EXPECT_EQ(*row.member, expected);
+    }
+}
+
 TEST_F(HeadViewTest, GesturesMeasureFromTheLastRememberedPosition)
 {
     CreateHidden();
