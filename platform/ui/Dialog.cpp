@@ -240,12 +240,17 @@ int CDialog::DoModal()
     }
     if (!m_bEnded)
     {
-        CModalRun run(this);
-        if (!CModalSeam::Run(run))
+        auto* dialog = static_cast<CDialogWidget*>(m_pWidget);
+        auto exec = [dialog]()
         {
-            auto* dialog = static_cast<CDialogWidget*>(m_pWidget);
             dialog->setWindowModality(Qt::ApplicationModal);
             dialog->exec();
+        };
+        CModalRun run(this);
+        run.SetModalLoop(exec);
+        if (!CModalSeam::Run(run))
+        {
+            exec();
         }
     }
     int result = m_bEnded ? m_nModalResult : -1;

@@ -1,7 +1,9 @@
 #include "MessageBox.h"
 
+#include "ModalSeam.h"
 #include "Wnd.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -28,6 +30,23 @@ QMessageBox::StandardButtons ButtonsFor(UINT type)
         return QMessageBox::Yes | QMessageBox::No;
     default:
         return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::StandardButton StandardButtonFor(int result)
+{
+    switch (result)
+    {
+    case IDOK:
+        return QMessageBox::Ok;
+    case IDCANCEL:
+        return QMessageBox::Cancel;
+    case IDYES:
+        return QMessageBox::Yes;
+    case IDNO:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
     }
 }
 
@@ -138,6 +157,31 @@ int AfxShowMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type)
     }
     QMessageBox box(icon, QString::fromUtf8(title.GetString()), QString::fromUtf8(text ? text : ""),
                     ButtonsFor(type), parent);
+    if (CModalSeam::IsActive())
+    {
+        CModalRun run(CString(text ? text : ""), title,
+                      [&box](int result)
+                      {
+                          QAbstractButton* button = box.button(StandardButtonFor(result));
+                          if (!button)
+                          {
+                              return false;
+                          }
+                          button->click();
+                          return true;
+                      });
+        run.SetModalLoop(
+            [&box, &run]()
+            {
+                int result = ResultFor(box.exec());
+                if (!run.Ended())
+                {
+                    run.SetCommonResult(result);
+                }
+            });
+        CModalSeam::Run(run);
+        return run.Result();
+    }
     return ResultFor(box.exec());
 }
 

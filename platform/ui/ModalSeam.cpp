@@ -8,14 +8,22 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <deque>
 
 namespace
 {
+struct CQueuedScript
+{
+    CModalRun::Script m_script;
+    bool m_bInLoop = false;
+    int m_nAfterMs = 0;
+};
+
 bool g_active = false;
-std::deque<CModalRun::Script> g_scripts;
+std::deque<CQueuedScript> g_scripts;
 std::vector<CModalRecord> g_records;
 std::vector<CString> g_errors;
 
@@ -47,6 +55,10 @@ CString Describe(const CModalRun& run)
     {
         text = "file dialog \"" + run.FileDialog()->GetCaption() + "\"";
     }
+    else if (run.IsMessageBox())
+    {
+        text = "message box \"" + run.BoxText() + "\"";
+    }
     else
     {
         text = "colour dialog";
@@ -65,6 +77,11 @@ void AddError(const CString& text)
 CModalRun::CModalRun(CDialog* dialog) : m_pDialog(dialog) {}
 CModalRun::CModalRun(CFileDialog* fileDialog) : m_pFileDialog(fileDialog) {}
 CModalRun::CModalRun(CColorDialog* colorDialog) : m_pColorDialog(colorDialog) {}
+CModalRun::CModalRun(const CString& boxText, const CString& boxCaption,
+                     std::function<bool(int)> press)
+    : m_boxText(boxText), m_boxCaption(boxCaption), m_pressBox(std::move(press))
+{
+}
 
 void CModalRun::SetText(int id, const CString& text)
 {
@@ -84,6 +101,16 @@ CString CModalRun::GetText(int id) const
 
 void CModalRun::Click(int id)
 {
+    if (m_pressBox)
+    {
+        if (!m_pressBox(id))
+        {
+            AddError(Describe(*this) + ": Click on a button it does not have");
+            return;
+        }
+        SetCommonResult(id);
+        return;
+    }
     QPointer<QWidget> control = FindControl(m_pDialog, id);
     if (!control)
     {
@@ -165,6 +192,11 @@ void CModalRun::End(int result)
     {
         m_pDialog->EndDialog(result);
     }
+    else if (m_pressBox)
+    {
+        m_pressBox(result);
+        SetCommonResult(result);
+    }
     else
     {
         SetCommonResult(result);
@@ -219,12 +251,17 @@ bool CModalSeam::IsActive()
 
 void CModalSeam::Queue(CModalRun::Script script)
 {
-    g_scripts.push_back(std::move(script));
+    g_scripts.push_back(CQueuedScript{std::move(script)});
 }
 
 void CModalSeam::QueueFront(CModalRun::Script script)
 {
-    g_scripts.push_front(std::move(script));
+    g_scripts.push_front(CQueuedScript{std::move(script)});
+}
+
+void CModalSeam::QueueInLoop(CModalRun::Script script, int afterMs)
+{
+    g_scripts.push_back(CQueuedScript{std::move(script), true, afterMs});
 }
 
 int CModalSeam::Pending()
@@ -257,7 +294,7 @@ bool CModalSeam::Run(CModalRun& run)
     {
         return false;
     }
-    CModalRecord record{CModalRecord::Kind::Dialog, 0, CString(), -1};
+    CModalRecord record{CModalRecord::Kind::Dialog, 0, CString(), -1, CString()};
     if (CDialog* dialog = run.Dialog())
     {
         record.m_templateId = dialog->GetTemplateId();
@@ -271,6 +308,12 @@ bool CModalSeam::Run(CModalRun& run)
     {
         record.m_kind = CModalRecord::Kind::FileDialog;
         record.m_caption = run.FileDialog()->GetCaption();
+    }
+    else if (run.IsMessageBox())
+    {
+        record.m_kind = CModalRecord::Kind::MessageBox;
+        record.m_caption = run.BoxCaption();
+        record.m_text = run.BoxText();
     }
     else
     {
@@ -287,12 +330,43 @@ bool CModalSeam::Run(CModalRun& run)
     }
     else
     {
-        CModalRun::Script script = std::move(g_scripts.front());
+        CQueuedScript queued = std::move(g_scripts.front());
         g_scripts.pop_front();
-        script(run);
-        if (!run.Ended())
+        auto runScript = [&run, script = std::move(queued.m_script)]()
         {
-            AddError(Describe(run) + ": its script left it open");
+            script(run);
+            if (!run.Ended())
+            {
+                AddError(Describe(run) + ": its script left it open");
+                run.End(IDCANCEL);
+            }
+        };
+        if (queued.m_bInLoop && run.ModalLoop())
+        {
+            QTimer timer;
+            timer.setSingleShot(true);
+            bool ran = false;
+            QObject::connect(&timer, &QTimer::timeout,
+                             [&]()
+                             {
+                                 ran = true;
+                                 runScript();
+                             });
+            timer.start(queued.m_nAfterMs);
+            run.ModalLoop()();
+            if (!ran)
+            {
+                timer.stop();
+                AddError(Describe(run) + ": its modal loop ended before its script ran");
+            }
+        }
+        else
+        {
+            if (queued.m_bInLoop)
+            {
+                AddError(Describe(run) + ": has no modal loop to run its script in");
+            }
+            runScript();
         }
     }
     if (!run.Ended())

@@ -17,6 +17,16 @@
 //
 // A modal run with no script left, or a script that leaves its run open, does not block:
 // the run ends with IDCANCEL and the seam records an error (Errors()).
+//
+// A script queued with QueueInLoop runs inside the real modal loop instead: DoModal (or
+// the message box) turns its Qt loop, and the script runs from that loop once it has
+// turned for afterMs milliseconds. This shows what the nested loop itself does, such
+// as a loop that ends before its user ended it (an error: it ended before its script
+// ran).
+//
+// Message boxes are modal runs too while the seam is active and the message-box seam
+// is not recording: the script reads the box (BoxText) and presses one of its buttons
+// with Click(IDOK), Click(IDYES) and so on.
 #pragma once
 
 #include "CString.h"
@@ -37,17 +47,24 @@ public:
     explicit CModalRun(CDialog* dialog);
     explicit CModalRun(CFileDialog* fileDialog);
     explicit CModalRun(CColorDialog* colorDialog);
+    // A message box with its text and caption; press presses the button of a result
+    // (IDOK, IDCANCEL, IDYES, IDNO) and returns whether the box has it.
+    CModalRun(const CString& boxText, const CString& boxCaption, std::function<bool(int)> press);
 
-    // Exactly one of these is set.
+    // Exactly one of these is set, or none for a message box.
     CDialog* Dialog() const { return m_pDialog; }
     CFileDialog* FileDialog() const { return m_pFileDialog; }
     CColorDialog* ColorDialog() const { return m_pColorDialog; }
+    bool IsMessageBox() const { return static_cast<bool>(m_pressBox); }
+    const CString& BoxText() const { return m_boxText; }
+    const CString& BoxCaption() const { return m_boxCaption; }
 
     // --- template dialogs, as a user works them
     // Replaces the text of control id (an edit, as if typed).
     void SetText(int id, const CString& text);
     CString GetText(int id) const;
-    // A left click on the middle of control id, with real mouse events.
+    // A left click on the middle of control id, with real mouse events; on a message
+    // box, a press of the button whose result is id.
     void Click(int id);
     // A key pressed and released on the widget that has the focus (Qt::Key values).
     void PressKey(int qtKey);
@@ -70,8 +87,15 @@ public:
 
     // For the dialog classes: how a common dialog's run ended.
     void SetCommonResult(int result);
+    // For the dialog classes: turns the run's real modal loop (for QueueInLoop).
+    void SetModalLoop(std::function<void()> loop) { m_modalLoop = std::move(loop); }
+    const std::function<void()>& ModalLoop() const { return m_modalLoop; }
 
 private:
+    CString m_boxText;
+    CString m_boxCaption;
+    std::function<bool(int)> m_pressBox;
+    std::function<void()> m_modalLoop;
     CDialog* m_pDialog = nullptr;
     CFileDialog* m_pFileDialog = nullptr;
     CColorDialog* m_pColorDialog = nullptr;
@@ -87,11 +111,13 @@ struct CModalRecord
         Dialog,
         FileDialog,
         ColorDialog,
+        MessageBox,
     };
     Kind m_kind;
     UINT m_templateId; // template dialogs
     CString m_caption; // the dialog's caption
     int m_result;
+    CString m_text; // message boxes
 };
 
 class CModalSeam
@@ -102,6 +128,8 @@ public:
     static bool IsActive();
     static void Queue(CModalRun::Script script);
     static void QueueFront(CModalRun::Script script);
+    // The next modal run turns its real loop and runs script inside it (see above).
+    static void QueueInLoop(CModalRun::Script script, int afterMs = 0);
     // Scripts still waiting.
     static int Pending();
     static std::vector<CModalRecord> Take();

@@ -65,7 +65,7 @@ int CWinApp::Run()
 {
     if (QCoreApplication::instance())
     {
-        m_nExitCode = QCoreApplication::exec();
+        m_nExitCode = AfxRunMessageLoop();
     }
     return ExitInstance();
 }

@@ -6,12 +6,12 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QThread>
-#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -20,6 +20,7 @@ namespace
 {
 int g_quitCode = 0;
 bool g_quitRequested = false;
+QPointer<QEventLoop> g_pMessageLoop; // the loop AfxRunMessageLoop turns
 
 UINT ButtonFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
@@ -946,11 +947,26 @@ void PostQuitMessage(int exitCode)
 {
     g_quitRequested = true;
     g_quitCode = exitCode;
-    if (QCoreApplication::instance())
+    // Only the message loop ends. A modal loop running inside it keeps waiting for the
+    // user; the message loop returns once control is back in it.
+    if (g_pMessageLoop)
     {
-        QTimer::singleShot(0, QCoreApplication::instance(),
-                           [exitCode]() { QCoreApplication::exit(exitCode); });
+        g_pMessageLoop->exit(exitCode);
     }
+}
+
+int AfxRunMessageLoop()
+{
+    if (g_quitRequested)
+    {
+        return g_quitCode;
+    }
+    QEventLoop loop;
+    QPointer<QEventLoop> outer = g_pMessageLoop;
+    g_pMessageLoop = &loop;
+    int code = loop.exec();
+    g_pMessageLoop = outer;
+    return g_quitRequested ? g_quitCode : code;
 }
 
 BOOL AfxQuitRequested(int* exitCode)

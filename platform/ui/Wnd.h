@@ -169,8 +169,12 @@ private:
     int m_nLastSizeCy = -1;
 };
 
-// Ends the application's message loop once it runs (or at once, if it does).
+// Posts a quit: the message loop ends with exitCode when control is back in it (a
+// modal loop that runs meanwhile goes on until its user ends it), and a message loop
+// started while a quit is pending returns at once.
 void PostQuitMessage(int exitCode);
+// The application's message loop; returns the posted quit's code.
+int AfxRunMessageLoop();
 // Whether a quit was requested, and with which code; for tests.
 BOOL AfxQuitRequested(int* exitCode = nullptr);
 void AfxResetQuitRequest();

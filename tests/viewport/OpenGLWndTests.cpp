@@ -6,9 +6,13 @@
 #include "Dc.h"
 #include "GLContext.h"
 #include "MessageBox.h"
+#include "ModalSeam.h"
 #include "OpenGLWnd.h"
+#include "WinApp.h"
 
+#include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -322,11 +326,25 @@ TEST_F(OpenGLWndTest, EachSetUpFailureShowsItsOwnMessage)
          true},
         {"no context", EGLFailure::CreateContext, {{kNoContext, "Velmora test"}}, false},
     };
+    // Each box runs its real modal loop and waits there until the user presses OK, a
+    // while after it opened: the quit that a pixel-format failure posts must not close
+    // the next box by itself.
+    CMessageBoxSeam::EndRecording();
+    CModalSeam::Begin();
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
         AfxResetQuitRequest();
-        CMessageBoxSeam::Take();
+        for (size_t i = 0; i < row.boxes.size(); ++i)
+        {
+            CModalSeam::QueueInLoop(
+                [](CModalRun& run)
+                {
+                    EXPECT_TRUE(run.IsMessageBox());
+                    run.Click(IDOK);
+                },
+                60);
+        }
         GLFailNext(row.failure);
         CTestGLWnd wnd;
         EXPECT_TRUE(wnd.Create(nullptr, "Sel window", WS_CHILD, kChildRect, nullptr, 157))
@@ -336,13 +354,19 @@ TEST_F(OpenGLWndTest, EachSetUpFailureShowsItsOwnMessage)
         EXPECT_NE(wnd.m_hDC, nullptr);
         EXPECT_EQ(wnd.m_nInitCalls, 1);
 
-        std::vector<CMessageBoxRecord> boxes = CMessageBoxSeam::Take();
+        for (const CString& error : CModalSeam::TakeErrors())
+        {
+            ADD_FAILURE() << error.GetString();
+        }
+        EXPECT_EQ(CModalSeam::Pending(), 0);
+        std::vector<CModalRecord> boxes = CModalSeam::Take();
         ASSERT_EQ(boxes.size(), row.boxes.size());
         for (size_t i = 0; i < boxes.size(); ++i)
         {
+            EXPECT_EQ(boxes[i].m_kind, CModalRecord::Kind::MessageBox);
             EXPECT_EQ(std::string(boxes[i].m_text), row.boxes[i].first);
             EXPECT_EQ(std::string(boxes[i].m_caption), row.boxes[i].second);
-            EXPECT_EQ(boxes[i].m_type, MB_OK);
+            EXPECT_EQ(boxes[i].m_result, IDOK) << "the user closed it";
         }
         int code = -1;
         EXPECT_EQ(AfxQuitRequested(&code) != FALSE, row.quit);
@@ -358,8 +382,94 @@ TEST_F(OpenGLWndTest, EachSetUpFailureShowsItsOwnMessage)
         EXPECT_EQ(wnd.m_hDC, nullptr);
         EXPECT_EQ(wnd.m_hRC, nullptr);
     }
-    // The posted quits find no running loop to end here.
-    PumpFor(20);
+    CModalSeam::End();
+}
+
+TEST_F(OpenGLWndTest, APixelFormatFailureEndsTheApplication)
+{
+    // The failure comes during start-up, before the message loop turns: the loop then
+    // returns at once with the quit's code instead of running on.
+    CMessageBoxSeam::EndRecording();
+    CModalSeam::Begin();
+    for (int i = 0; i < 2; ++i)
+    {
+        CModalSeam::QueueInLoop([](CModalRun& run) { run.Click(IDOK); }, 30);
+    }
+    GLFailNext(EGLFailure::ChoosePixelFormat);
+    CTestGLWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, "Sel window", WS_CHILD, kChildRect, nullptr, 157));
+    EXPECT_EQ(CModalSeam::Take().size(), 2u);
+
+    bool stillRunning = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout,
+                     [&]()
+                     {
+                         stillRunning = true;
+                         QCoreApplication::exit(7);
+                     });
+    guard.start(2000);
+    CWinApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_FALSE(stillRunning) << "the message loop ran on after the quit";
+    guard.stop();
+    wnd.DestroyWindow();
+    for (const CString& error : CModalSeam::TakeErrors())
+    {
+        ADD_FAILURE() << error.GetString();
+    }
+    CModalSeam::End();
+}
+
+TEST_F(OpenGLWndTest, AQuitPostedDuringAModalLoopEndsTheMessageLoopAfterIt)
+{
+    // Inside the running message loop: the quit comes while a box is open. That box
+    // and one opened after it wait for their user; the message loop ends once they
+    // are closed, with the quit's code.
+    CMessageBoxSeam::EndRecording();
+    CModalSeam::Begin();
+    CModalSeam::QueueInLoop(
+        [](CModalRun& run)
+        {
+            PostQuitMessage(3);
+            PumpFor(40);
+            run.Click(IDOK);
+        },
+        10);
+    CModalSeam::QueueInLoop([](CModalRun& run) { run.Click(IDOK); }, 60);
+    bool boxesClosed = false;
+    QTimer::singleShot(0,
+                       [&]()
+                       {
+                           AfxMessageBox("first");
+                           AfxMessageBox("opened after the quit");
+                           boxesClosed = true;
+                       });
+    bool stillRunning = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout,
+                     [&]()
+                     {
+                         stillRunning = true;
+                         QCoreApplication::exit(7);
+                     });
+    guard.start(3000);
+    CWinApp app;
+    EXPECT_EQ(app.Run(), 3);
+    EXPECT_TRUE(boxesClosed);
+    EXPECT_FALSE(stillRunning);
+    guard.stop();
+    for (const CString& error : CModalSeam::TakeErrors())
+    {
+        ADD_FAILURE() << error.GetString();
+    }
+    std::vector<CModalRecord> boxes = CModalSeam::Take();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].m_result, IDOK);
+    EXPECT_EQ(boxes[1].m_result, IDOK);
+    CModalSeam::End();
 }
 
 TEST_F(OpenGLWndTest, ResizeSetsViewportAndPerspective)
