@@ -364,7 +364,9 @@ template <int kForm> inline int CornersOf(const char* p, int* v, int* t, int* n,
             start = at + 1;
             if (!(kForm & kFormTexCoord))
             {
-                bad |= separators.Pop() != start;
+                // The second "/" of a//c right after the first: a space there ends the
+                // corner "a/", and the next corner is no normal index.
+                bad |= (separators.Pop() != start) | (p[start] != '/');
                 ++start;
             }
             at = separators.Pop();

@@ -261,6 +261,12 @@ std::vector<ReaderCase> Cases()
          nine + "f 1/ 2/ 3/\nf 1// 2// 3//\nf 1/4/ 2/5/ 3/6/\n",
          nineDump + "f 0 1 2\nf 0 1 2\nf 0 1 2 | t 3 4 5\ncounts 3 1 0",
          {}},
+        {"a slash before a space after a face of the form a//c",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 1 0\nf 1//1 2//1 3//1\nf 1/ 2\n"
+         "f 1//2 1/ 1\n",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 1 0\nf 0 1 2 | n 0 0 0\nf 0 1\nf 0 0 0\n"
+         "counts 3 0 1\nnull vt",
+         {"8: normal list dropped: 1 of 3 corners have an index"}},
         {"a third slash is ignored",
          nine + "f 1/4/7/1 2/5/8/ 3/6/9//\n",
          nineDump + "f 0 1 2 | t 3 4 5 | n 6 7 8\ncounts 1 1 1",
@@ -409,13 +415,53 @@ TEST(ObjReaderTest, CommonLineShapesReadAsTheTokenTablesReadThem)
         std::string text = r == 1 ? "000" : "";
         return text + std::to_string(1 + random() % (r == 2 ? 45 : 40));
     };
-    const char* forms[] = {"a", "a/b", "a//c", "a/b/c"};
-    // Several files, so that each stays below the cap on listed problems.
-    for (int file = 0; file < 8; ++file)
+    // The four forms and the corners with a "/" and nothing after it, which must not
+    // read as the next corner's fields.
+    const char* forms[] = {"a", "a/b", "a//c", "a/b/c", "a/", "a//", "a/b/"};
+    constexpr int nForms = sizeof forms / sizeof forms[0];
+    auto corner = [&](const std::string& form)
+    {
+        std::string written;
+        for (char c : form)
+        {
+            written += c == '/' ? std::string("/") : index();
+        }
+        return written;
+    };
+    auto lineEnd = [&]()
+    {
+        unsigned end = random() % 12;
+        return end == 0 ? "\r\n" : end == 1 ? " \n" : "\n";
+    };
+    // The fast path tries the last face's form first: every form after every other, and
+    // faces whose first corner has another form than the rest, each before a space and
+    // at the line end. One file for each last form (so that each stays below the cap
+    // on listed problems) after eight files of random lines.
+    std::vector<std::string> everyForm(nForms);
+    for (int last = 0; last < nForms; ++last)
+    {
+        for (int first = 0; first < nForms; ++first)
+        {
+            for (int second = 0; second < nForms; ++second)
+            {
+                std::string& obj = everyForm[static_cast<size_t>(last)];
+                obj += "f " + corner(forms[last]) + " " + corner(forms[last]) + " " +
+                       corner(forms[last]) + lineEnd();
+                obj += "f " + corner(forms[first]) + " " + corner(forms[second]) + lineEnd();
+                obj += "f " + corner(forms[first]) + " " + corner(forms[second]) + " " +
+                       corner(forms[first]) + lineEnd();
+            }
+        }
+    }
+    for (int file = 0; file < 8 + nForms; ++file)
     {
         SCOPED_TRACE(file);
         std::string obj = Repeat("v 1 2 3\nvt 0.5 0.25\nvn 0 0 1\n", 40);
-        for (int line = 0; line < 800; ++line)
+        if (file >= 8)
+        {
+            obj += everyForm[static_cast<size_t>(file - 8)];
+        }
+        for (int line = 0; line < (file >= 8 ? 0 : 800); ++line)
         {
             unsigned kind = random() % 4;
             std::string text;
@@ -430,23 +476,15 @@ TEST(ObjReaderTest, CommonLineShapesReadAsTheTokenTablesReadThem)
             }
             else
             {
-                std::string form = forms[random() % 4];
+                std::string form = forms[random() % nForms];
                 text = "f";
                 int corners = 1 + static_cast<int>(random() % (random() % 4 ? 5 : 30));
                 for (int i = 0; i < corners; ++i)
                 {
-                    std::string corner = random() % 40 ? form : forms[random() % 4];
-                    std::string written;
-                    for (char c : corner)
-                    {
-                        written += c == '/' ? std::string("/") : index();
-                    }
-                    text += separator() + written;
+                    text += separator() + corner(random() % 40 ? form : forms[random() % nForms]);
                 }
             }
-            unsigned end = random() % 12;
-            text += end == 0 ? "\r\n" : end == 1 ? " \n" : "\n";
-            obj += text;
+            obj += text + lineEnd();
         }
 
         CObjReader reader;
