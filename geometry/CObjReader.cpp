@@ -792,8 +792,10 @@ template <typename TCursor> void CObjReader::ParseElement(TCursor& cursor, char 
     int i = 0;
     for (; i < nWanted; ++i)
     {
+        // "#" ends the corners of a face but not the numbers here: it is a token like
+        // any other, which atof reads as 0.
         const char* token = cursor.Next();
-        if (!token || token[0] == '#')
+        if (!token)
         {
             break;
         }

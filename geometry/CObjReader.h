@@ -50,8 +50,10 @@
 // | an operand that is no number ("abc")          | 0, as atof gives               | yes     |
 // | a value not finite as a float (nan, inf, 1e39)| stored as 0: it would wreck the| yes     |
 // |                                               | box and the centring of a head |         |
-// | a token starting with "#" after the keyword   | ends the operands or corners   | no      |
-// |                                               | (trailing comment)             |         |
+// | a token starting with "#" after the "f"       | ends the corners (trailing     | no      |
+// |                                               | comment)                       |         |
+// | a token starting with "#" among the numbers   | a token like any other: 0, as  | yes     |
+// | of v, vn, vt ("v 1 # 2 3" is (1, 0, 2))       | atof gives                     |         |
 // | f with no corner                              | line skipped                   | yes     |
 // | f with more than 65535 corners                | line skipped (16-bit count)    | yes     |
 // | vertex index 0, negative or above the number  | face skipped                   | yes     |
