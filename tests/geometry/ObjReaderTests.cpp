@@ -377,8 +377,8 @@ TEST(ObjReaderTest, CommonLineShapesReadAsTheTokenTablesReadThem)
     // Lines at the edges of the reader's fast paths: digit counts on both sides of the
     // point, signs, integers and exponents among the coordinates, every corner form, mixed
     // forms, indices with leading zeros or out of range, lines around 64 and 128 bytes,
-    // doubled spaces, tabs and carriage returns. Read in place, in 7-byte reads and through
-    // ParseLine's token tables, they must all give the same mesh and the same problems.
+    // doubled spaces, tabs, NUL bytes and carriage returns. Read in place, in 7-byte reads and
+    // through ParseLine's token tables, they must all give the same mesh and the same problems.
     std::mt19937 random(20261222);
     auto digits = [&](int n)
     {
@@ -392,7 +392,7 @@ TEST(ObjReaderTest, CommonLineShapesReadAsTheTokenTablesReadThem)
     auto separator = [&]() -> std::string
     {
         unsigned r = random() % 40;
-        return r == 0 ? "  " : r == 1 ? "\t" : " ";
+        return r == 0 ? "  " : r == 1 ? "\t" : r == 2 ? std::string(1, '\0') : " ";
     };
     auto number = [&]()
     {
@@ -429,10 +429,10 @@ TEST(ObjReaderTest, CommonLineShapesReadAsTheTokenTablesReadThem)
         }
         return written;
     };
-    auto lineEnd = [&]()
+    auto lineEnd = [&]() -> std::string
     {
         unsigned end = random() % 12;
-        return end == 0 ? "\r\n" : end == 1 ? " \n" : "\n";
+        return end == 0 ? "\r\n" : end == 1 ? " \n" : end == 2 ? std::string("\0\n", 2) : "\n";
     };
     // The fast path tries the last face's form first: every form after every other, and
     // faces whose first corner has another form than the rest, each before a space and
