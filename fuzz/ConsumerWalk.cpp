@@ -270,18 +270,23 @@ std::string WalkBlendShape(CMesh& head, CMesh& target)
         fault = slot < 0 ? "AddBlendShape refused a mesh read from the same bytes as the head"
                          : Fault("AddBlendShape of an empty table gave slot", slot);
     }
+    // A delta is 0, or NaN where the element itself holds NaN (NaN - NaN).
+    auto zero = [](const CVector3& d, const CVector3& e)
+    {
+        return (d.x == 0.0f || (std::isnan(d.x) && std::isnan(e.x))) &&
+               (d.y == 0.0f || (std::isnan(d.y) && std::isnan(e.y))) &&
+               (d.z == 0.0f || (std::isnan(d.z) && std::isnan(e.z)));
+    };
     for (int i = 0; fault.empty() && i < shape->m_nVertexDeltas; ++i)
     {
-        const CVector3& d = shape->m_vertexDeltas[i];
-        if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
+        if (!zero(shape->m_vertexDeltas[i], head.GetVertex(i)))
         {
             fault = Fault("blend delta of a mesh against itself is not zero at vertex", i);
         }
     }
     for (int i = 0; fault.empty() && i < shape->m_nNormalDeltas; ++i)
     {
-        const CVector3& d = shape->m_normalDeltas[i];
-        if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
+        if (!zero(shape->m_normalDeltas[i], head.GetNormal(i)))
         {
             fault = Fault("blend delta of a mesh against itself is not zero at normal", i);
         }
@@ -410,13 +415,21 @@ std::string WalkAsConsumers(CMesh& head, CMesh& target)
     {
         return "GetBoundingBox disagrees with the face count";
     }
+    // The reader keeps NaN as read (and nothing else that is not finite): centring must
+    // leave a NaN coordinate NaN and make no other one NaN or infinite.
+    std::vector<CVector3> before(head.m_vertices, head.m_vertices + head.m_nVertices);
     head.Center();
     for (int i = 0; i < head.m_nVertices; ++i)
     {
-        const CVector3& v = head.m_vertices[i];
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        const float was[3] = {before[static_cast<size_t>(i)].x, before[static_cast<size_t>(i)].y,
+                              before[static_cast<size_t>(i)].z};
+        const float now[3] = {head.m_vertices[i].x, head.m_vertices[i].y, head.m_vertices[i].z};
+        for (int c = 0; c < 3; ++c)
         {
-            return Fault("Center made a vertex that is not finite:", i);
+            if (std::isnan(was[c]) ? !std::isnan(now[c]) : !std::isfinite(now[c]))
+            {
+                return Fault("Center made a coordinate that is not finite, or mended a NaN:", i, c);
+            }
         }
     }
     std::string fault = WalkFaceRects(head);

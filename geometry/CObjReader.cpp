@@ -807,6 +807,12 @@ template <typename TCursor> void CObjReader::ParseElement(TCursor& cursor, char 
         {
             AddProblem(m_nLine, Quote(token, end) + " is not a number; read as 0");
         }
+        else if (std::isnan(value))
+        {
+            // Kept: the bounding box leaves NaN out (its comparisons are false), so only
+            // this element is affected, while a 0 would pull the box and move every vertex.
+            AddProblem(m_nLine, Quote(token, end) + " reads as NaN; kept as read");
+        }
         else if (!std::isfinite(value))
         {
             AddProblem(m_nLine,

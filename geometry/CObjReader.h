@@ -48,8 +48,11 @@
 // | v/vn with fewer than 3 numbers, vt with none  | missing values are 0, so later | yes     |
 // |                                               | elements keep their numbers    |         |
 // | an operand that is no number ("abc")          | 0, as atof gives               | yes     |
-// | a value not finite as a float (nan, inf, 1e39)| stored as 0: it would wreck the| yes     |
-// |                                               | box and the centring of a head |         |
+// | an infinite value or one beyond the float     | stored as 0: it would wreck the| yes     |
+// | range (inf, 1e39)                             | box and the centring of a head |         |
+// | NaN (nan, -nan, NAN)                          | kept as read: the box leaves it| yes     |
+// |                                               | out, only that element has no  |         |
+// |                                               | place; consumers cope with it  |         |
 // | a token starting with "#" after the "f"       | ends the corners (trailing     | no      |
 // |                                               | comment)                       |         |
 // | a token starting with "#" among the numbers   | a token like any other: 0, as  | yes     |

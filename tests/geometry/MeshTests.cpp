@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -251,6 +252,31 @@ TEST(MeshTest, BoundingBoxStartsFromAMillionAndCoversOnlyAddedVertices)
         ExpectVector(mesh.m_bboxMin, c.min.x, c.min.y, c.min.z);
         ExpectVector(mesh.m_bboxMax, c.max.x, c.max.y, c.max.z);
     }
+}
+
+TEST(MeshTest, ANaNCoordinateIsLeftOutOfTheBoxAndMovesOnlyItsOwnVertex)
+{
+    // The box's comparisons with NaN are false, so it is the box of the other values;
+    // centring moves every vertex by that box and leaves NaN where it was.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CMesh mesh;
+    mesh.Allocate(1, 3, 0, 0);
+    mesh.AddVertex(1, 2, 3);
+    mesh.AddVertex(nan, 100, -nan);
+    mesh.AddVertex(3, 6, 9);
+    int face[3] = {1, 2, 3};
+    mesh.AddFace(3, face);
+    CVector3 min;
+    CVector3 max;
+    ASSERT_TRUE(mesh.GetBoundingBox(min, max));
+    ExpectVector(min, 1, 2, 3);
+    ExpectVector(max, 3, 100, 9);
+    mesh.Center();
+    ExpectVector(mesh.m_vertices[0], -1, -49, -3);
+    ExpectVector(mesh.m_vertices[2], 1, -45, 3);
+    EXPECT_TRUE(std::isnan(mesh.m_vertices[1].x));
+    EXPECT_EQ(mesh.m_vertices[1].y, 49.0f);
+    EXPECT_TRUE(std::isnan(mesh.m_vertices[1].z));
 }
 
 TEST(MeshTest, CenterComputesFromTheMinimumInSinglePrecision)
