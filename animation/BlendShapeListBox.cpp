@@ -8,14 +8,6 @@
 
 namespace
 {
-void FreeRecord(BlendShape* record)
-{
-    delete[] record->m_vertexDeltas;
-    delete[] record->m_normalDeltas;
-    delete record->m_pTargetMesh;
-    delete record;
-}
-
 // Why the head cannot take this target, or empty when it can.
 CString RejectReason(const BlendShape& record, const CString& readError)
 {
@@ -100,7 +92,7 @@ int CBlendShapeListBox::AddFromDialog(const CHeadShapeDlg& dlg)
     CString reason = RejectReason(*record, readError);
     if (!reason.IsEmpty())
     {
-        FreeRecord(record);
+        ReleaseBlendShape(record);
         MessageBox(reason, nullptr, MB_OK | MB_ICONWARNING);
         return -1;
     }
@@ -115,7 +107,7 @@ int CBlendShapeListBox::AddFromDialog(const CHeadShapeDlg& dlg)
         }
         CString text;
         text.Format("The blend shape \"%s\" could not be added.", record->m_name.GetString());
-        FreeRecord(record);
+        ReleaseBlendShape(record);
         MessageBox(text, nullptr, MB_OK | MB_ICONWARNING);
         return -1;
     }

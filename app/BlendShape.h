@@ -17,3 +17,7 @@ struct BlendShape
     int m_nVertexDeltas = 0;
     int m_nNormalDeltas = 0;
 };
+
+// Frees the record with everything it owns: its two delta arrays, its target mesh and its
+// strings. A null record is nothing to free.
+void ReleaseBlendShape(BlendShape* blendShape);

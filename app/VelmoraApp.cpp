@@ -22,13 +22,7 @@ CVelmoraApp::CVelmoraApp()
     : CWinApp(), m_blendShapes(), m_clusters(), m_pCurrentCluster(nullptr), m_displayMode(0),
       m_pHeadMesh(nullptr)
 {
-    for (int k = 0; k < kBlendSlots; ++k)
-    {
-        m_blendWeights[k] = 0.0f;
-        m_blendVertexDeltas[k] = nullptr;
-        m_blendNormalDeltas[k] = nullptr;
-        m_blendVertexCounts[k] = 0;
-    }
+    ResetModel();
 }
 
 BOOL CVelmoraApp::InitInstance()
@@ -79,29 +73,7 @@ BOOL CVelmoraApp::InitInstance()
 
 int CVelmoraApp::ExitInstance()
 {
-    ReleaseHeadMesh();
-
-    for (int i = 0; i < m_clusters.GetSize(); ++i)
-    {
-        auto* cluster = static_cast<Cluster*>(m_clusters[i]);
-        delete cluster;
-    }
-    m_clusters.SetSize(0, -1);
-
-    for (int i = 0; i < m_blendShapes.GetSize(); ++i)
-    {
-        auto* blendShape = static_cast<BlendShape*>(m_blendShapes[i]);
-        if (!blendShape)
-        {
-            continue;
-        }
-        delete[] blendShape->m_vertexDeltas;
-        delete[] blendShape->m_normalDeltas;
-        delete blendShape->m_pTargetMesh;
-        delete blendShape;
-    }
-    m_blendShapes.SetSize(0, -1);
-
+    ReleaseModel();
     return CWinApp::ExitInstance();
 }
 

@@ -35,6 +35,12 @@ public:
     int AddBlendShape(BlendShape* blendShape);
     int AddCluster(Cluster* cluster);
     void SetCurrentCluster(Cluster* cluster);
+    // Releases the head mesh, then every cluster, then every blend shape, and empties both
+    // arrays: the order of shut-down. The 64-slot tables are left as they are.
+    void ReleaseModel();
+    // ReleaseModel, then the 64-slot tables, the current cluster and the display-mode
+    // counter as they stand at start: the model of a program that has just started.
+    void ResetModel();
 
     void OnAppAbout();
 

@@ -1,5 +1,5 @@
 // The model operations of the application object: head mesh, display mode,
-// blend-shape registration and clusters.
+// blend-shape registration, clusters, and the release and reset of the whole model.
 #include "BlendShape.h"
 #include "CMesh.h"
 #include "Cluster.h"
@@ -90,4 +90,45 @@ int CVelmoraApp::AddCluster(Cluster* cluster)
 void CVelmoraApp::SetCurrentCluster(Cluster* cluster)
 {
     m_pCurrentCluster = cluster;
+}
+
+void ReleaseBlendShape(BlendShape* blendShape)
+{
+    if (!blendShape)
+    {
+        return;
+    }
+    delete[] blendShape->m_vertexDeltas;
+    delete[] blendShape->m_normalDeltas;
+    delete blendShape->m_pTargetMesh;
+    delete blendShape;
+}
+
+void CVelmoraApp::ReleaseModel()
+{
+    ReleaseHeadMesh();
+    for (int i = 0; i < m_clusters.GetSize(); ++i)
+    {
+        delete static_cast<Cluster*>(m_clusters[i]);
+    }
+    m_clusters.SetSize(0, -1);
+    for (int i = 0; i < m_blendShapes.GetSize(); ++i)
+    {
+        ReleaseBlendShape(static_cast<BlendShape*>(m_blendShapes[i]));
+    }
+    m_blendShapes.SetSize(0, -1);
+}
+
+void CVelmoraApp::ResetModel()
+{
+    ReleaseModel();
+    for (int k = 0; k < kBlendSlots; ++k)
+    {
+        m_blendWeights[k] = 0.0f;
+        m_blendVertexDeltas[k] = nullptr;
+        m_blendNormalDeltas[k] = nullptr;
+        m_blendVertexCounts[k] = 0;
+    }
+    m_pCurrentCluster = nullptr;
+    m_displayMode = 0;
 }

@@ -317,18 +317,14 @@ std::string WalkBlendShape(CMesh& head, CMesh& target)
             }
         }
     }
-    delete[] shape->m_vertexDeltas;
-    delete[] shape->m_normalDeltas;
-    delete shape;
-    theApp.m_blendShapes.RemoveAll();
-    for (int k = 0; k < kBlendSlots; ++k)
-    {
-        theApp.m_blendWeights[k] = 0.0f;
-        theApp.m_blendVertexDeltas[k] = nullptr;
-        theApp.m_blendNormalDeltas[k] = nullptr;
-        theApp.m_blendVertexCounts[k] = 0;
-    }
+    // Both meshes are borrowed from the caller: hand them back before the model goes.
+    shape->m_pTargetMesh = nullptr;
     theApp.m_pHeadMesh = nullptr;
+    if (slot < 0)
+    {
+        ReleaseBlendShape(shape);
+    }
+    theApp.ResetModel();
     return fault;
 }
 } // namespace

@@ -125,12 +125,7 @@ CBench* g_bench = nullptr;
 
 void InstallBlendShapes(bool on)
 {
-    for (int k = 0; k < kBlendSlots; ++k)
-    {
-        theApp.m_blendVertexDeltas[k] = nullptr;
-        theApp.m_blendVertexCounts[k] = 0;
-        theApp.m_blendWeights[k] = 0.0f;
-    }
+    theApp.ResetModel();
     if (!on)
     {
         return;

@@ -11,7 +11,6 @@
 #include "Dialog.h"
 #include "DialogTemplate.h"
 #include "EventPump.h"
-#include "ModelReset.h"
 #include "Resource.h"
 #include "VelmoraApp.h"
 #include "VelmoraResources.h"
@@ -25,7 +24,7 @@
 // clusters and the current cluster.
 inline void ResetModel()
 {
-    ReleaseModel();
+    theApp.ResetModel();
     CClusterListCtrl::s_pLastCluster = nullptr;
 }
 

@@ -3,7 +3,6 @@
 #include "BlendShape.h"
 #include "CMesh.h"
 #include "Cluster.h"
-#include "ModelReset.h"
 #include "VelmoraApp.h"
 
 CMesh* MakeTriangleMesh(float dx)
@@ -43,7 +42,6 @@ Cluster* MakeCluster(const char* name)
 
 void ResetModelTables()
 {
-    ResetBlendTables();
-    theApp.m_displayMode = 0;
+    theApp.ResetModel();
     theApp.m_nExitCode = 0;
 }

@@ -12,6 +12,6 @@ CMesh* MakeTriangleMesh(float dx = 0.0f);
 // A blend shape whose target is MakeTriangleMesh(dx).
 BlendShape* MakeBlendShape(const char* name, float dx);
 Cluster* MakeCluster(const char* name);
-// Empties theApp's model without releasing anything (ExitInstance leaves the
-// 64-slot tables as they are; the next test starts from a clean model).
+// theApp's model as at start, and no exit code: ExitInstance leaves the 64-slot tables
+// as they are, and the next test starts from a clean model.
 void ResetModelTables();

@@ -1,5 +1,6 @@
 // The application object without windows: head-mesh release, the display-mode
-// counter, shut-down, the command line, the recent-file list and the document string.
+// counter, the model's reset, shut-down, the command line, the recent-file list and the
+// document string.
 #include "AppTestSupport.h"
 #include "BlendShape.h"
 #include "CMesh.h"
@@ -81,6 +82,35 @@ TEST_F(ModelTest, ExitInstanceReleasesHeadClustersAndBlendShapes)
     EXPECT_EQ(theApp.m_pHeadMesh, nullptr);
     EXPECT_EQ(theApp.m_clusters.GetSize(), 0);
     EXPECT_EQ(theApp.m_blendShapes.GetSize(), 0);
+}
+
+TEST_F(ModelTest, ResetModelReleasesEverythingAndPutsTheTablesBackAsAtStart)
+{
+    theApp.m_pHeadMesh = MakeTriangleMesh();
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(theApp.AddBlendShape(MakeBlendShape("shape", 0.5f * (i + 1))), i);
+        theApp.m_blendWeights[i] = 0.5f;
+    }
+    theApp.m_blendShapes.Add(nullptr); // a hole is skipped
+    theApp.AddCluster(MakeCluster("lips"));
+    theApp.SetCurrentCluster(static_cast<Cluster*>(theApp.m_clusters[0]));
+    theApp.ToggleDisplayMode();
+
+    theApp.ResetModel();
+    EXPECT_EQ(theApp.m_pHeadMesh, nullptr);
+    EXPECT_EQ(theApp.m_blendShapes.GetSize(), 0);
+    EXPECT_EQ(theApp.m_clusters.GetSize(), 0);
+    EXPECT_EQ(theApp.m_pCurrentCluster, nullptr);
+    EXPECT_EQ(theApp.GetDisplayMode(), 0);
+    for (int k = 0; k < kBlendSlots; ++k)
+    {
+        EXPECT_EQ(theApp.m_blendWeights[k], 0.0f) << k;
+        EXPECT_EQ(theApp.m_blendVertexDeltas[k], nullptr) << k;
+        EXPECT_EQ(theApp.m_blendNormalDeltas[k], nullptr) << k;
+        EXPECT_EQ(theApp.m_blendVertexCounts[k], 0) << k;
+    }
+    ReleaseBlendShape(nullptr);
 }
 
 TEST_F(ModelTest, ExitInstanceWithAnEmptyModelReturnsTheLoopsExitCode)

@@ -16,7 +16,6 @@
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
-#include "ModelReset.h"
 #include "Profile.h"
 #include "Resource.h"
 #include "Resources.h"
@@ -73,7 +72,7 @@ const char* const kOtherHeadObj = "v -3 -3 0\nv -1.2 -3 0\nv -1.2 3 0\nv -3 3 0\
 
 void ResetModel()
 {
-    ReleaseModel();
+    theApp.ResetModel();
     CClusterListCtrl::s_pLastCluster = nullptr;
     g_rotation = CVector3(0.0f, 0.0f, 0.0f);
     g_dragRotation = CVector3(0.0f, 0.0f, 0.0f);

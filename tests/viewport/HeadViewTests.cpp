@@ -36,7 +36,7 @@ class HeadViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetBlendTables();
+        theApp.ResetModel();
         ResetCamera();
         CMessageBoxSeam::BeginRecording();
         CMessageBoxSeam::Take();
@@ -48,7 +48,7 @@ protected:
             m_wnd.SetMesh(nullptr);
             m_wnd.DestroyWindow();
         }
-        ResetBlendTables();
+        theApp.ResetModel();
         ResetCamera();
         CMessageBoxSeam::EndRecording();
     }
@@ -423,7 +423,7 @@ TEST_F(HeadViewTest, RenderAppliesTheCameraAndRefreshesRectanglesOnlyAfterAChang
 
 TEST(BlendDeformTest, SumsInDoublePrecisionInSlotOrderAndStopsAtTheFirstNullSlot)
 {
-    ResetBlendTables();
+    theApp.ResetModel();
     CVector3 d0[1] = {CVector3(0.5f, 2.0f, 0.0f)};
     CVector3 d1[1] = {CVector3(std::ldexp(1.0f, -25), 0.0f, 0.0f)};
     CVector3 d2[1] = {CVector3(std::ldexp(1.0f, -25), 0.0f, 0.0f)};
@@ -459,7 +459,7 @@ TEST(BlendDeformTest, SumsInDoublePrecisionInSlotOrderAndStopsAtTheFirstNullSlot
     GatherBlendSlots(active);
     EXPECT_EQ(active.m_nSlots, kBlendSlots);
     EXPECT_EQ(DeformVertex(active, CVector3(), 0).x, 32.0f);
-    ResetBlendTables();
+    theApp.ResetModel();
 }
 
 TEST_F(HeadViewTest, DeformedCornersAreDrawnWhereTheBlendSumPutsThem)
@@ -532,7 +532,7 @@ TEST_F(HeadViewTest, DeformedCornersAreDrawnWhereTheBlendSumPutsThem)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        ResetBlendTables();
+        theApp.ResetModel();
         for (int k = 0; k < 2; ++k)
         {
             theApp.m_blendVertexDeltas[k] = row.deltas[k];

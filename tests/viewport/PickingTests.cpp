@@ -50,7 +50,7 @@ class PickingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetBlendTables();
+        theApp.ResetModel();
         ResetCamera();
         CMessageBoxSeam::BeginRecording();
         CMessageBoxSeam::Take();
@@ -62,7 +62,7 @@ protected:
     {
         m_wnd.SetMesh(nullptr);
         m_wnd.DestroyWindow();
-        ResetBlendTables();
+        theApp.ResetModel();
         ResetCamera();
         CMessageBoxSeam::EndRecording();
     }

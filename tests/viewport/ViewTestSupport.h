@@ -1,9 +1,8 @@
-// Small meshes built in code, the reset of the model tables and camera state the head
-// view reads, and OpenGL feedback parsing for where drawn vertices went.
+// Small meshes built in code, the reset of the camera state the head view reads, and
+// OpenGL feedback parsing for where drawn vertices went.
 #pragma once
 
 #include "CMesh.h"
-#include "ModelReset.h"
 #include "SelWnd.h"
 #include "VelmoraApp.h"
 
