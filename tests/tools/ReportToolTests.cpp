@@ -1,9 +1,15 @@
-// velmora-inspect as a user runs it: the built executable on small fixtures.
+// velmora-inspect as a user runs it: the built executable on small fixtures; and its
+// JSON writer on its own.
+#include "Json.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,4 +177,55 @@ TEST(InspectTest, UsageErrorsAndHelp)
     CRun dashed = Inspect({"--", "--help"});
     EXPECT_EQ(dashed.status, 1);
     EXPECT_NE(dashed.out.find("\"file\":\"--help\",\"error\""), std::string::npos);
+}
+
+TEST(InspectJsonTest, MembersKeepTheirOrderAndNumbersReadBackExactly)
+{
+    CJsonObject corners;
+    corners.Add("3", 2).Add("10", 1);
+    CJsonObject line;
+    line.Add("file", JsonText("a\"\n\xff.obj")).Add("corners", corners).Add("empty", CJsonObject());
+    EXPECT_EQ(
+        line.ToJson().toStdString(),
+        "{\"file\":\"a\\\"\\n\xEF\xBF\xBD.obj\",\"corners\":{\"3\":2,\"10\":1},\"empty\":{}}");
+
+    struct Case
+    {
+        float value;
+        const char* json;
+    };
+    const Case cases[] = {
+        {0.1f, "0.1"},
+        {1.0f, "1"},
+        {-2.5f, "-2.5"},
+        {3.4028235e38f, "3.4028235e+38"},
+        {1e-45f, "1e-45"},
+        {std::numeric_limits<float>::infinity(), "null"},
+        {-std::numeric_limits<float>::infinity(), "null"},
+        {std::numeric_limits<float>::quiet_NaN(), "null"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(CJsonObject().Add("n", JsonFloat(c.value)).ToJson().toStdString(),
+                  std::string("{\"n\":") + c.json + "}");
+    }
+    // Every float comes back as itself when the text is read as a float.
+    std::mt19937 random(7);
+    for (int i = 0; i < 10000; ++i)
+    {
+        uint32_t bits = random();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value))
+        {
+            continue;
+        }
+        QByteArray json = CJsonObject().Add("n", JsonFloat(value)).ToJson();
+        std::string text = json.mid(5, json.size() - 6).toStdString();
+        float back = std::strtof(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof value) == 0 || (value == 0.0f && back == 0.0f),
+                  true)
+            << text;
+    }
 }

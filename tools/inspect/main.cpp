@@ -9,6 +9,9 @@
 #include "CObjReader.h"
 #include "Json.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -59,70 +62,74 @@ CLoaded Load(const std::string& path)
     return loaded;
 }
 
-std::string Vector(const CVector3& v)
+QJsonArray Vector(const CVector3& v)
 {
-    return "[" + JsonNumber(v.x) + "," + JsonNumber(v.y) + "," + JsonNumber(v.z) + "]";
+    return QJsonArray{JsonFloat(v.x), JsonFloat(v.y), JsonFloat(v.z)};
 }
 
-// The object for one file, without its closing brace.
-std::string Describe(const std::string& path, CLoaded& loaded)
+CJsonObject Describe(const std::string& path, CLoaded& loaded)
 {
-    std::string json = "{\"file\":" + JsonString(path);
+    CJsonObject json;
+    json.Add("file", JsonText(path));
     CMesh* mesh = loaded.m_pMesh.get();
     if (mesh)
     {
-        json += ",\"vertices\":" + std::to_string(mesh->m_nVertices);
-        json += ",\"normals\":" + std::to_string(mesh->m_nNormals);
-        json += ",\"texCoords\":" + std::to_string(mesh->m_nTexCoords);
-        json += ",\"faces\":" + std::to_string(mesh->m_nFaces);
-        json += ",\"faceTexCoordLists\":" + std::to_string(mesh->m_nFaceTexCoords);
-        json += ",\"faceNormalLists\":" + std::to_string(mesh->m_nFaceNormals);
+        json.Add("vertices", mesh->m_nVertices)
+            .Add("normals", mesh->m_nNormals)
+            .Add("texCoords", mesh->m_nTexCoords)
+            .Add("faces", mesh->m_nFaces)
+            .Add("faceTexCoordLists", mesh->m_nFaceTexCoords)
+            .Add("faceNormalLists", mesh->m_nFaceNormals);
         std::map<int, int> corners;
         for (int f = 0; f < mesh->m_nFaces; ++f)
         {
             ++corners[mesh->m_faceSizes[f]];
         }
-        json += ",\"corners\":{";
-        bool first = true;
+        CJsonObject cornerCounts;
         for (const auto& [count, faces] : corners)
         {
-            json += (first ? "\"" : ",\"") + std::to_string(count) + "\":" + std::to_string(faces);
-            first = false;
+            cornerCounts.Add(std::to_string(count).c_str(), faces);
         }
-        json += "}";
+        json.Add("corners", cornerCounts);
         CVector3 min;
         CVector3 max;
         if (mesh->GetBoundingBox(min, max))
         {
-            json += ",\"bboxMin\":" + Vector(min) + ",\"bboxMax\":" + Vector(max);
+            json.Add("bboxMin", Vector(min)).Add("bboxMax", Vector(max));
         }
         else
         {
-            json += ",\"bboxMin\":null,\"bboxMax\":null";
+            json.Add("bboxMin", QJsonValue::Null).Add("bboxMax", QJsonValue::Null);
         }
-        json += ",\"problems\":[";
-        for (size_t i = 0; i < loaded.m_problems.size(); ++i)
+        // QJsonObject sorts its keys: "line" before "message" is also the order wanted.
+        QJsonArray problems;
+        for (const CMeshProblem& p : loaded.m_problems)
         {
-            const CMeshProblem& p = loaded.m_problems[i];
-            json += (i ? ",{\"line\":" : "{\"line\":") + std::to_string(p.m_nLine) +
-                    ",\"message\":" + JsonString(p.m_message.str()) + "}";
+            problems.append(
+                QJsonObject{{"line", p.m_nLine}, {"message", JsonText(p.m_message.str())}});
         }
-        json += "]";
+        json.Add("problems", problems);
     }
     if (!loaded.m_error.IsEmpty())
     {
-        json += ",\"error\":" + JsonString(loaded.m_error.str());
+        json.Add("error", JsonText(loaded.m_error.str()));
     }
     return json;
 }
 
+void PrintLine(const CJsonObject& json)
+{
+    QByteArray line = json.ToJson() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+}
+
 // Largest distance between a vertex of the target and the same vertex of the head, both
 // centred; null when the vertex counts differ.
-std::string MaxDelta(CMesh* head, CMesh* target)
+QJsonValue MaxDelta(CMesh* head, CMesh* target)
 {
     if (!head || !target || head->m_nVertices != target->m_nVertices)
     {
-        return "null";
+        return QJsonValue::Null;
     }
     target->Center();
     double largest = 0.0;
@@ -135,7 +142,7 @@ std::string MaxDelta(CMesh* head, CMesh* target)
         double dz = static_cast<double>(a.z) - b.z;
         largest = std::max(largest, std::sqrt(dx * dx + dy * dy + dz * dz));
     }
-    return JsonNumber(largest);
+    return largest;
 }
 
 int Usage(const char* message)
@@ -199,8 +206,9 @@ int main(int argc, char** argv)
         head = Load(headPath);
         if (!head.m_pMesh || !head.m_error.IsEmpty())
         {
-            std::printf("{\"head\":%s,\"error\":%s}\n", JsonString(headPath).c_str(),
-                        JsonString(head.m_error.str()).c_str());
+            PrintLine(CJsonObject()
+                          .Add("head", JsonText(headPath))
+                          .Add("error", JsonText(head.m_error.str())));
             status = 1;
         }
         if (head.m_pMesh)
@@ -211,7 +219,7 @@ int main(int argc, char** argv)
     for (const std::string& path : files)
     {
         CLoaded loaded = Load(path);
-        std::string json = Describe(path, loaded);
+        CJsonObject json = Describe(path, loaded);
         if (!loaded.m_pMesh || !loaded.m_error.IsEmpty())
         {
             status = 1;
@@ -223,14 +231,13 @@ int main(int argc, char** argv)
             bool compatible =
                 target && base && head.m_error.IsEmpty() && loaded.m_error.IsEmpty() &&
                 target->m_nVertices == base->m_nVertices && target->m_nNormals == base->m_nNormals;
-            json += std::string(",\"compatible\":") + (compatible ? "true" : "false");
-            json += ",\"maxDelta\":" + MaxDelta(base, target);
+            json.Add("compatible", compatible).Add("maxDelta", MaxDelta(base, target));
             if (!compatible)
             {
                 status = 1;
             }
         }
-        std::printf("%s}\n", json.c_str());
+        PrintLine(json);
     }
     return status;
 }
