@@ -1,5 +1,7 @@
 #include "Profile.h"
 
+#include "QtText_p.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,25 +24,24 @@ QString Folder()
 {
     if (!g_folder.IsEmpty())
     {
-        return QString::fromUtf8(g_folder.GetString());
+        return ToQString(g_folder);
     }
     const char* env = std::getenv("VELMORA_PROFILE_DIR");
     if (env && *env)
     {
-        return QString::fromUtf8(env);
+        return ToQString(env);
     }
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
 std::unique_ptr<QSettings> OpenSettings()
 {
-    return std::make_unique<QSettings>(QString::fromUtf8(CProfile::GetFilePath().GetString()),
-                                       QSettings::IniFormat);
+    return std::make_unique<QSettings>(ToQString(CProfile::GetFilePath()), QSettings::IniFormat);
 }
 
 QString Key(LPCTSTR section, LPCTSTR entry)
 {
-    return QString::fromUtf8(section) + QLatin1Char('/') + QString::fromUtf8(entry);
+    return ToQString(section) + QLatin1Char('/') + ToQString(entry);
 }
 
 void NoteStatus(const QSettings& settings)
@@ -65,7 +66,7 @@ void NoteStatus(const QSettings& settings)
 // file is left as it is and the write refused, with the reason in g_lastError.
 bool RewriteKeepsEverything()
 {
-    QFile file(QString::fromUtf8(CProfile::GetFilePath().GetString()));
+    QFile file(ToQString(CProfile::GetFilePath()));
     if (!file.exists())
     {
         return true;
@@ -122,7 +123,7 @@ CString CProfile::GetApplicationName()
         QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         if (!exe.isEmpty())
         {
-            return CString(exe.toUtf8().toStdString());
+            return FromQString(exe);
         }
     }
     return CString("velmora");
@@ -135,9 +136,9 @@ void CProfile::SetFolder(const CString& folder)
 
 CString CProfile::GetFilePath()
 {
-    QString path = QDir(Folder()).filePath(QString::fromUtf8(GetApplicationName().GetString()) +
-                                           QStringLiteral(".ini"));
-    return CString(path.toUtf8().toStdString());
+    QString path =
+        QDir(Folder()).filePath(ToQString(GetApplicationName()) + QStringLiteral(".ini"));
+    return FromQString(path);
 }
 
 CString CProfile::GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def)
@@ -150,7 +151,7 @@ CString CProfile::GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def)
     {
         return CString(def ? def : "");
     }
-    return CString(value.toString().toUtf8().toStdString());
+    return FromQString(value.toString());
 }
 
 namespace
@@ -189,7 +190,7 @@ BOOL CProfile::WriteValue(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
     }
     if (value)
     {
-        settings->setValue(Key(section, entry), QString::fromUtf8(value));
+        settings->setValue(Key(section, entry), ToQString(value));
     }
     else
     {

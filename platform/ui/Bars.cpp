@@ -28,7 +28,7 @@ constexpr int kIndicatorInterval = 250; // ms between readings of the lock keys
 
 void SplitPrompt(UINT id, QString& prompt, QString& tip)
 {
-    QString text = QString::fromUtf8(AfxLoadString(id).GetString());
+    QString text = ToQString(AfxLoadString(id));
     qsizetype lf = text.indexOf(QLatin1Char('\n'));
     prompt = lf >= 0 ? text.left(lf) : text;
     tip = lf >= 0 ? text.mid(lf + 1) : QString();
@@ -438,12 +438,12 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
         auto* label = new QLabel(bar);
         if (ids[i] == ID_SEPARATOR)
         {
-            label->setText(QString::fromUtf8(AfxLoadString(AFX_IDS_IDLEMESSAGE).GetString()));
+            label->setText(ToQString(AfxLoadString(AFX_IDS_IDLEMESSAGE)));
             bar->addWidget(label, 1);
         }
         else
         {
-            QString text = QString::fromUtf8(AfxLoadString(ids[i]).GetString());
+            QString text = ToQString(AfxLoadString(ids[i]));
             label->setAlignment(Qt::AlignCenter);
             label->setFrameShape(QFrame::Panel);
             label->setFrameShadow(QFrame::Sunken);
@@ -502,7 +502,7 @@ BOOL CStatusBar::SetPaneText(int index, LPCTSTR text, BOOL /*update*/)
     {
         return FALSE;
     }
-    m_panes[static_cast<size_t>(index)].m_pLabel->setText(QString::fromUtf8(text ? text : ""));
+    m_panes[static_cast<size_t>(index)].m_pLabel->setText(ToQString(text));
     if (index == 0 && m_panes[0].m_nID == ID_SEPARATOR)
     {
         AfxLogStatusText(text ? text : "");
@@ -521,10 +521,10 @@ CString CStatusBar::GetPaneText(int index) const
         QString message = GetStatusBarWidget()->currentMessage();
         if (!message.isEmpty())
         {
-            return CString(message.toUtf8().toStdString());
+            return FromQString(message);
         }
     }
-    return CString(m_panes[static_cast<size_t>(index)].m_pLabel->text().toUtf8().toStdString());
+    return FromQString(m_panes[static_cast<size_t>(index)].m_pLabel->text());
 }
 
 void CStatusBar::UpdateIndicators()
@@ -535,9 +535,8 @@ void CStatusBar::UpdateIndicators()
             pane.m_nID == ID_INDICATOR_SCRL)
         {
             // Off, the pane keeps its place and shows nothing.
-            QString text = AfxIsLockKeyOn(pane.m_nID)
-                               ? QString::fromUtf8(AfxLoadString(pane.m_nID).GetString())
-                               : QString();
+            QString text =
+                AfxIsLockKeyOn(pane.m_nID) ? ToQString(AfxLoadString(pane.m_nID)) : QString();
             if (pane.m_pLabel->text() != text)
             {
                 pane.m_pLabel->setText(text);

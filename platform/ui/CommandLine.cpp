@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Profile.h"
+#include "QtText_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,8 +55,8 @@ namespace
 {
 CString Absolute(LPCTSTR path)
 {
-    QString p = QString::fromUtf8(path);
-    return CString(QFileInfo(p).absoluteFilePath().toUtf8().toStdString());
+    QString p = ToQString(path);
+    return FromQString(QFileInfo(p).absoluteFilePath());
 }
 } // namespace
 
@@ -129,7 +130,7 @@ CString CRecentFileList::GetDisplayName(int index) const
     {
         return CString();
     }
-    QString path = QString::fromUtf8(m_paths[static_cast<size_t>(index)].GetString());
+    QString path = ToQString(m_paths[static_cast<size_t>(index)]);
     QString home = QDir::homePath();
     if (!home.isEmpty() && path.startsWith(home + QLatin1Char('/')))
     {

@@ -3,6 +3,7 @@
 #include "Dc.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
+#include "QtText_p.h"
 #include "WinApp.h"
 #include "Wnd.h"
 
@@ -19,16 +20,6 @@
 
 namespace
 {
-QString ToQString(const CString& text)
-{
-    return QString::fromUtf8(text.GetString());
-}
-
-CString FromQString(const QString& text)
-{
-    return CString(text.toUtf8().toStdString());
-}
-
 QWidget* DialogParent(CWnd* parentWnd)
 {
     if (parentWnd && parentWnd->GetWidget())
@@ -122,7 +113,7 @@ std::vector<CFileFilter> AfxParseFileFilter(LPCTSTR filter)
     {
         return filters;
     }
-    QStringList parts = QString::fromUtf8(filter).split(QLatin1Char('|'));
+    QStringList parts = ToQString(filter).split(QLatin1Char('|'));
     for (int i = 0; i + 1 < parts.size(); i += 2)
     {
         if (parts[i].isEmpty())

@@ -178,7 +178,7 @@ BOOL CDialog::CreateDialogWindow(QWidget* owner)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
     dialog->setWindowFlags(flags);
-    dialog->setWindowTitle(QString::fromUtf8(dialogTemplate->m_caption.GetString()));
+    dialog->setWindowTitle(ToQString(dialogTemplate->m_caption));
     AttachObjects(dialog, nullptr);
     m_bOwnsWidget = true;
 

@@ -41,8 +41,7 @@ bool IsWindowsDialogFace(const CString& face)
         "System", "Tahoma",        "Segoe UI"};
     for (const char* known : kFaces)
     {
-        if (QString::fromUtf8(face.GetString())
-                .compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+        if (ToQString(face).compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
         {
             return true;
         }
@@ -73,7 +72,7 @@ QFont AfxMapDialogFont(const CString& faceName, int pointSize)
     }
     else
     {
-        font.setFamily(QString::fromUtf8(faceName.GetString()));
+        font.setFamily(ToQString(faceName));
     }
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(pointSize > 0 ? pointSize : 8);

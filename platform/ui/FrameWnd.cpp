@@ -479,10 +479,10 @@ void CFrameWnd::RebuildRecentFiles(QMenu* menu)
     for (int i = 0; i < count; ++i)
     {
         UINT id = list->GetFirstCommand() + static_cast<UINT>(i);
-        auto* action = new QAction(QString::fromUtf8(list->GetDisplayName(i).GetString()), menu);
+        auto* action = new QAction(ToQString(list->GetDisplayName(i)), menu);
         action->setProperty(kCommandProperty, id);
-        action->setStatusTip(QString::fromUtf8(PromptOf(id).GetString()));
-        action->setToolTip(QString::fromUtf8((*list)[i].GetString()));
+        action->setStatusTip(ToQString(PromptOf(id)));
+        action->setToolTip(ToQString((*list)[i]));
         QObject::connect(action, &QAction::triggered, menu,
                          [this, id]() { SendMessage(WM_COMMAND, id); });
         menu->insertAction(m_pRecentPlaceholder, action);
@@ -502,7 +502,7 @@ void CFrameWnd::BuildMenu(UINT idResource)
     for (const CMenuTemplateItem& item : *items)
     {
         QMenu* current = open.empty() ? nullptr : open.back();
-        QString text = QString::fromUtf8(item.m_lpszText ? item.m_lpszText : "");
+        QString text = ToQString(item.m_lpszText);
         if (item.m_nFlags & MF_END)
         {
             if (!open.empty())
@@ -531,7 +531,7 @@ void CFrameWnd::BuildMenu(UINT idResource)
         QAction* action = current->addAction(text);
         UINT id = item.m_nID;
         action->setProperty(kCommandProperty, id);
-        action->setStatusTip(QString::fromUtf8(PromptOf(id).GetString()));
+        action->setStatusTip(ToQString(PromptOf(id)));
         if (item.m_nFlags & MF_GRAYED)
         {
             action->setEnabled(false);
@@ -605,7 +605,7 @@ QMenu* CFrameWnd::FindPopup(LPCTSTR text) const
     {
         return nullptr;
     }
-    QString wanted = QString::fromUtf8(text);
+    QString wanted = ToQString(text);
     for (QMenu* menu : GetMainWindow()->menuBar()->findChildren<QMenu*>())
     {
         if (menu->title() == wanted)

@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include "ModalSeam.h"
+#include "QtText_p.h"
 #include "Wnd.h"
 
 #include <QAbstractButton>
@@ -155,8 +156,7 @@ int AfxShowMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type)
     default:
         break;
     }
-    QMessageBox box(icon, QString::fromUtf8(title.GetString()), QString::fromUtf8(text ? text : ""),
-                    ButtonsFor(type), parent);
+    QMessageBox box(icon, ToQString(title), ToQString(text), ButtonsFor(type), parent);
     if (CModalSeam::IsActive())
     {
         CModalRun run(CString(text ? text : ""), title,

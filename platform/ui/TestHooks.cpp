@@ -111,7 +111,7 @@ void AfxLogStatusText(const CString& text)
     {
         return;
     }
-    QString line = QString::fromUtf8(text.GetString());
+    QString line = ToQString(text);
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     Append(path, line + QLatin1Char('\n'));
 }

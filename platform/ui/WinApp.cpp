@@ -8,6 +8,7 @@
 #include "FrameWnd.h"
 #include "MessageBox.h"
 #include "Profile.h"
+#include "QtText_p.h"
 #include "Resources.h"
 #include "TestHooks.h"
 
@@ -156,7 +157,7 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info)
     const QStringList all = QCoreApplication::arguments();
     for (qsizetype i = 1; i < all.size(); ++i)
     {
-        args.emplace_back(all[i].toUtf8().toStdString());
+        args.push_back(FromQString(all[i]));
     }
     AfxParseCommandLine(info, args);
 }
@@ -319,10 +320,8 @@ int AfxWinMain(CWinApp& application, int argc, char** argv)
     // Only closing the main frame ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-    app->m_pszExeName = CString(QFileInfo(QCoreApplication::applicationFilePath())
-                                    .completeBaseName()
-                                    .toUtf8()
-                                    .toStdString());
+    app->m_pszExeName =
+        FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     AfxResetQuitRequest();
     AfxInstallTestHooks();
 

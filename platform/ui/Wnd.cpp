@@ -177,8 +177,8 @@ BOOL CWnd::Create(LPCTSTR /*className*/, LPCTSTR windowName, DWORD style, const 
                         std::max(0, static_cast<int>(rect.bottom - rect.top)));
     if (windowName)
     {
-        widget->setWindowTitle(QString::fromUtf8(windowName));
-        widget->setAccessibleName(QString::fromUtf8(windowName));
+        widget->setWindowTitle(ToQString(windowName));
+        widget->setAccessibleName(ToQString(windowName));
     }
     if (style & WS_DISABLED)
     {
