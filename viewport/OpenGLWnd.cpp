@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
+
 COpenGLWnd::COpenGLWnd() : m_hDC(nullptr), m_hRC(nullptr) {}
 
 COpenGLWnd::~COpenGLWnd()
@@ -82,12 +84,20 @@ int COpenGLWnd::OnCreate(LPCREATESTRUCT createStruct)
     wglMakeCurrent(m_hDC, m_hRC);
     RECT client;
     GetClientRect(&client);
-    InitGL(client.right, client.bottom);
+    InitGL(ToDevicePixels(client.right), ToDevicePixels(client.bottom));
     return 0;
+}
+
+int COpenGLWnd::ToDevicePixels(int length) const
+{
+    // Rounded as the native window is sized from the client size.
+    return static_cast<int>(std::lround(length * GetDevicePixelRatio()));
 }
 
 void COpenGLWnd::OnSize(UINT /*type*/, int cx, int cy)
 {
+    cx = ToDevicePixels(cx);
+    cy = ToDevicePixels(cy);
     if (cy == 0)
     {
         cy = 1;

@@ -11,6 +11,11 @@
 //
 // What the window draws through a device context (DrawOverlay) shows over the frame that
 // Render presents.
+//
+// Scaled displays: client coordinates, the size OnSize is given and the device context
+// are in logical pixels, as in every window; the framebuffer has the device pixels
+// (GetDevicePixelRatio() times as many each way). InitGL, the viewport and the projection
+// get the client size in device pixels, so the picture covers the whole client area.
 #pragma once
 
 #include "CString.h"
@@ -32,7 +37,10 @@ public:
     virtual void Render() = 0;
 
     BOOL SetupPixelFormat(HDC hdc);
+    // cx x cy device pixels.
     void SetProjection(int cx, int cy);
+    // A client length in the framebuffer's device pixels.
+    int ToDevicePixels(int length) const;
     void GetGLInfo(CString& vendor, CString& renderer, CString& version, CString& extensions);
     void DrawOverlay();
 

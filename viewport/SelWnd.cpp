@@ -250,11 +250,20 @@ void CSelWnd::OnMouseMove(UINT flags, CPoint point)
     }
     if (flags & MK_SHIFT)
     {
-        const int entry = PickFace(point.x, point.y);
-        Invalidate(TRUE);
-        if (entry >= 0)
+        // While a button is held the window keeps getting the moves that leave it; the
+        // head is not under the pointer there, whatever face rectangles reach past the edge.
+        const CPoint device = GetMessageDevicePoint(point);
+        RECT client;
+        GetClientRect(&client);
+        if (device.x >= 0 && device.y >= 0 && device.x < ToDevicePixels(client.right) &&
+            device.y < ToDevicePixels(client.bottom))
         {
-            NotifyFacePicked(entry);
+            const int entry = PickFace(device.x, device.y);
+            Invalidate(TRUE);
+            if (entry >= 0)
+            {
+                NotifyFacePicked(entry);
+            }
         }
     }
     Default();

@@ -8,7 +8,14 @@
 //   m_selWnd.Invalidate();
 //
 // The camera is module state (one head view exists): the drawn camera is the committed
-// value plus the drag in progress; a left or right button release commits the drag.
+// value plus the drag in progress; a left or right button release commits the drag. While
+// a button is held the window keeps the mouse (Qt's implicit grab): moves past its edge go
+// on turning the head and a release anywhere commits, so no drag outlives its button; a
+// Shift move outside the window picks nothing.
+//
+// Units: the camera gestures measure client (logical) pixels, so a drag turns the head as
+// far at every display scale; the face rectangles and PickFace use the framebuffer's
+// device pixels, and a Shift move picks at the device pixel the pointer is on.
 //
 // Picking limits, where the design leaves them open:
 // - More than kPickCandidates faces under the cursor: the candidate buffers keep the
@@ -72,6 +79,7 @@ public:
     // Face rectangles and picking.
     void RefreshFaceRects();
     float MeanDistance(double px, double py, double pz, int face);
+    // x, y in device pixels, y downwards (client pixels at scale 1).
     int PickFace(int x, int y);
 
     // --- handlers

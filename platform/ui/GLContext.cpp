@@ -184,8 +184,9 @@ void CompositeLayer(HDC hdc, CGLSurfaceWindow* surface)
         return;
     }
     const qreal ratio = surface->devicePixelRatio();
-    const int fbWidth = std::max(1, static_cast<int>(surface->width() * ratio));
-    const int fbHeight = std::max(1, static_cast<int>(surface->height() * ratio));
+    // Rounded, as Qt sizes the native window.
+    const int fbWidth = std::max(1, qRound(surface->width() * ratio));
+    const int fbHeight = std::max(1, qRound(surface->height() * ratio));
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);

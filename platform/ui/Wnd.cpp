@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
+
 namespace
 {
 int g_quitCode = 0;
@@ -941,6 +943,39 @@ bool CWnd::DispatchEvent(QObject* target, QEvent* event)
         m_bInDefault = savedInDefault;
     }
     return consumed;
+}
+
+double CWnd::GetDevicePixelRatio() const
+{
+    if (m_pWindow)
+    {
+        return m_pWindow->devicePixelRatio();
+    }
+    return m_pWidget ? m_pWidget->devicePixelRatioF() : 1.0;
+}
+
+CPoint CWnd::GetMessageDevicePoint(CPoint point) const
+{
+    const double ratio = GetDevicePixelRatio();
+    QPointF position(point.x, point.y);
+    const QEvent* event = m_pCurrentEvent;
+    if (event && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress ||
+                  event->type() == QEvent::MouseButtonRelease ||
+                  event->type() == QEvent::MouseButtonDblClick))
+    {
+        QPointF exact = static_cast<const QMouseEvent*>(event)->position();
+        if (auto* widget = qobject_cast<QWidget*>(m_pCurrentTarget); widget && widget != m_pWidget)
+        {
+            exact = widget->mapTo(m_pWidget, exact);
+        }
+        if (exact.toPoint() == QPoint(point.x, point.y))
+        {
+            position = exact;
+        }
+    }
+    // Device pixel n spans logical [n / ratio, (n + 1) / ratio); Qt reports n / ratio.
+    return CPoint(static_cast<int>(std::floor(position.x() * ratio + 1e-6)),
+                  static_cast<int>(std::floor(position.y() * ratio + 1e-6)));
 }
 
 void PostQuitMessage(int exitCode)

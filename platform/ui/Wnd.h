@@ -102,6 +102,15 @@ public:
     LRESULT Default();
     int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
 
+    // --- device pixels
+    // Client coordinates are the screen's logical pixels; its device pixels are
+    // GetDevicePixelRatio() times as many each way (2 on a display scaled to 200 %).
+    double GetDevicePixelRatio() const;
+    // The device pixel the pointer is on, for point, the client position of the mouse
+    // message being handled: the rounded client point cannot tell it at every scale.
+    // Outside a mouse message at point, the device pixel at point's top left corner.
+    CPoint GetMessageDevicePoint(CPoint point) const;
+
     // Command routing: CN_COMMAND runs the command and returns TRUE when this
     // object handles it; CN_UPDATE_COMMAND_UI only answers whether it does.
     virtual BOOL OnCmdMsg(UINT id, int code);
