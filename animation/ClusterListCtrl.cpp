@@ -80,5 +80,13 @@ void CClusterListCtrl::OnLButtonDblClk(UINT flags, CPoint point)
         SetItem(&text);
         cluster->m_name = dlg.m_name;
         cluster->m_color = dlg.m_color;
+        if (CWnd* parent = GetParent())
+        {
+            NMHDR notice{};
+            notice.hwndFrom = this;
+            notice.idFrom = static_cast<UINT>(GetDlgCtrlID());
+            notice.code = CLN_CLUSTERCHANGED;
+            parent->SendMessage(WM_NOTIFY, notice.idFrom, reinterpret_cast<LPARAM>(&notice));
+        }
     }
 }

@@ -14,6 +14,10 @@ constexpr COLORREF kClusterListBkColor = 0x004C4C4C;
 // dialog's swatch until the user picks another.
 constexpr COLORREF kNewClusterColor = RGB(255, 230, 96);
 
+// Sent to the parent as WM_NOTIFY (lParam points to an NMHDR) after the cluster dialog
+// has changed a cluster's name and colour.
+constexpr int CLN_CLUSTERCHANGED = 0x0A11;
+
 class CClusterListCtrl : public CListCtrl
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "Profile.h"
 
+#include "Bars.h"
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "Cluster.h"
@@ -146,6 +147,12 @@ BOOL CVelmoraView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = 0;
         return TRUE;
     }
+    if (header && header->code == CLN_CLUSTERCHANGED && header->hwndFrom == &m_clusterList)
+    {
+        OnClusterChanged();
+        *result = 0;
+        return TRUE;
+    }
     return CFormView::OnNotify(wParam, lParam, result);
 }
 
@@ -281,10 +288,26 @@ void CVelmoraView::OnFacePicked(const NMFACEPICKED& /*notice*/)
     {
         return;
     }
+    ShowPickFeedback(cluster);
+}
+
+void CVelmoraView::OnClusterChanged()
+{
+    // The feedback names the cluster as it is now, while it still shows.
+    if (m_pFeedbackCluster && !m_feedbackText.IsEmpty() && MessageText() == m_feedbackText)
+    {
+        ShowPickFeedback(m_pFeedbackCluster);
+    }
+}
+
+void CVelmoraView::ShowPickFeedback(const Cluster* cluster)
+{
     const int faces = cluster->m_faces.GetSize();
     CString text;
     text.Format("Cluster %s: %d %s", cluster->m_name.GetString(), faces,
                 faces == 1 ? "face" : "faces");
+    m_pFeedbackCluster = cluster;
+    m_feedbackText = text;
     SetMessageText(text);
 }
 
@@ -294,4 +317,11 @@ void CVelmoraView::SetMessageText(const CString& text)
     {
         frame->SetMessageText(text);
     }
+}
+
+CString CVelmoraView::MessageText() const
+{
+    CFrameWnd* frame = GetParentFrame();
+    auto* bar = frame ? dynamic_cast<CStatusBar*>(frame->GetMessageBar()) : nullptr;
+    return bar ? bar->GetPaneText(0) : CString();
 }

@@ -52,6 +52,8 @@ public:
     // position times 0.01 and repaints the head; every other code leaves the weights.
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;
     void OnFacePicked(const NMFACEPICKED& notice);
+    // The cluster dialog changed a cluster (CLN_CLUSTERCHANGED).
+    void OnClusterChanged();
 
     CSliderCtrl m_weightSlider2;
     CSliderCtrl m_weightSlider1;
@@ -67,5 +69,11 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
+    // The picking feedback: the cluster and its face count, in the message pane.
+    void ShowPickFeedback(const Cluster* cluster);
     void SetMessageText(const CString& text);
+    CString MessageText() const;
+
+    const Cluster* m_pFeedbackCluster = nullptr;
+    CString m_feedbackText;
 };

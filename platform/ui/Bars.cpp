@@ -417,6 +417,17 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
         m_pFrame->GetMainWindow()->setStatusBar(GetStatusBarWidget());
         GetStatusBarWidget()->setVisible((style & WS_VISIBLE) != 0);
     }
+    // A prompt (a menu item's, a button's) gives way to the idle text when it ends,
+    // whatever the message pane held before it.
+    QObject::connect(GetStatusBarWidget(), &QStatusBar::messageChanged, GetStatusBarWidget(),
+                     [this](const QString& message)
+                     {
+                         if (message.isEmpty() && !m_panes.empty() &&
+                             m_panes[0].m_nID == ID_SEPARATOR)
+                         {
+                             SetPaneText(0, AfxLoadString(AFX_IDS_IDLEMESSAGE));
+                         }
+                     });
     return TRUE;
 }
 

@@ -12,10 +12,14 @@
 #include "WinApp.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 
@@ -34,6 +38,83 @@ class CFrameMainWindow : public QMainWindow
 public:
     using QMainWindow::QMainWindow;
     QMenu* createPopupMenu() override { return nullptr; }
+};
+
+// Qt does not highlight a disabled menu item, so it never shows its prompt; the
+// platform does. While the pointer is over a disabled item its prompt shows, and it
+// ends when the pointer moves on to no item or a separator, or leaves the menu.
+class CDisabledPromptFilter : public QObject
+{
+public:
+    CDisabledPromptFilter(QMenu* menu, QWidget* window) : QObject(menu), m_pWindow(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu)
+        {
+            return false;
+        }
+        switch (event->type())
+        {
+        case QEvent::MouseMove:
+        {
+            QAction* action =
+                menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            const bool disabled =
+                action && !action->isEnabled() && !action->isSeparator() && !action->menu();
+            if (!disabled && !m_pShown)
+            {
+                return false;
+            }
+            // The menu first: leaving its highlighted item ends that item's prompt.
+            static_cast<QObject*>(menu)->event(event);
+            if (disabled)
+            {
+                if (m_pShown != action)
+                {
+                    ShowPrompt(action->statusTip());
+                }
+                m_pShown = action;
+            }
+            else
+            {
+                m_pShown = nullptr;
+                if (!action || action->isSeparator())
+                {
+                    ShowPrompt(QString());
+                }
+            }
+            return true;
+        }
+        case QEvent::Leave:
+        case QEvent::Hide:
+            if (m_pShown)
+            {
+                m_pShown = nullptr;
+                ShowPrompt(QString());
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // To the frame's window, as Qt sends the prompts of the items it highlights: the
+    // pop-up is a window of its own, which a status tip does not leave.
+    void ShowPrompt(const QString& text)
+    {
+        if (m_pWindow)
+        {
+            QStatusTipEvent tip(text);
+            QCoreApplication::sendEvent(m_pWindow, &tip);
+        }
+    }
+
+    QPointer<QWidget> m_pWindow;
+    QPointer<QAction> m_pShown;
 };
 
 CString PromptOf(UINT id)
@@ -514,6 +595,7 @@ void CFrameWnd::BuildMenu(UINT idResource)
         if (item.m_nFlags & MF_POPUP)
         {
             QMenu* menu = current ? current->addMenu(text) : bar->addMenu(text);
+            menu->installEventFilter(new CDisabledPromptFilter(menu, GetMainWindow()));
             QObject::connect(menu, &QMenu::aboutToShow, menu,
                              [this, menu]() { UpdateMenuState(menu); });
             open.push_back(menu);

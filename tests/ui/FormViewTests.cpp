@@ -34,10 +34,12 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStatusTipEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -749,4 +751,68 @@ TEST_F(FormViewTest, EachPickedFaceShowsTheClusterAndItsFaceCount)
     head.OnMouseMove(MK_SHIFT | MK_LBUTTON, centre(1));
     EXPECT_EQ(MessagePane(), CString("Cluster lips: 2 faces"));
     EXPECT_EQ(cluster->m_faces.GetSize(), 2);
+}
+
+TEST_F(FormViewTest, PickFeedbackNamesTheClusterAsItIsNowAndGivesWayAfterAMenu)
+{
+    CSelWnd& head = m_pView->m_selWnd;
+    ASSERT_NE(head.m_hRC, nullptr);
+    head.Render();
+    ASSERT_EQ(head.m_nFaceRects, 2);
+    const RECT& r = head.m_faceRects[0];
+    const CPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+
+    Click(Control(IDC_NEW_CLUSTER));
+    auto* cluster = static_cast<Cluster*>(theApp.m_clusters[0]);
+    theApp.SetCurrentCluster(cluster);
+    head.OnMouseMove(MK_SHIFT, centre);
+    EXPECT_EQ(MessagePane(), CString("Cluster <New>: 1 face"));
+
+    // Renamed in its dialog: the feedback follows.
+    CModalSeam::Queue(
+        [](CModalRun& run)
+        {
+            run.SetText(IDC_CLUSTER_NAME, "lips");
+            run.Click(IDOK);
+        });
+    auto* items = qobject_cast<QListWidget*>(Control(IDC_CLUSTER_LIST));
+    ASSERT_NE(items, nullptr);
+    const QPoint at = items->visualItemRect(items->item(0)).center();
+    auto doubleClick = [&]()
+    {
+        const QPointF local(at);
+        const QPointF global = items->viewport()->mapToGlobal(local);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent event(type, local, global, Qt::LeftButton,
+                              down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(items->viewport(), &event);
+        }
+    };
+    doubleClick();
+    ASSERT_EQ(CModalSeam::Take().size(), 1u);
+    EXPECT_EQ(cluster->m_name, CString("lips"));
+    EXPECT_EQ(MessagePane(), CString("Cluster lips: 1 face"));
+
+    // A prompt shown over it ends with the idle text, as every prompt does.
+    QAction* item2 = m_pFrame->FindMenuAction(ID_VIEW_TOOLBAR);
+    ASSERT_NE(item2, nullptr);
+    item2->showStatusText(m_pFrame->GetMainWindow());
+    EXPECT_EQ(MessagePane(), CString("Show or hide the toolbar"));
+    QStatusTipEvent none{QString()};
+    QApplication::sendEvent(m_pFrame->GetMainWindow(), &none);
+    EXPECT_EQ(MessagePane(), CString("Ready"));
+
+    // Renaming again while the pane shows something else leaves the pane alone.
+    CModalSeam::Queue(
+        [](CModalRun& run)
+        {
+            run.SetText(IDC_CLUSTER_NAME, "brow");
+            run.Click(IDOK);
+        });
+    doubleClick();
+    ASSERT_EQ(CModalSeam::Take().size(), 1u);
+    EXPECT_EQ(MessagePane(), CString("Ready"));
 }

@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "Controls.h"
 #include "DocTemplate.h"
+#include "EventPump.h"
 #include "GLContext.h"
 #include "MainFrame.h"
 #include "MessageBox.h"
@@ -28,6 +29,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QThread>
@@ -326,6 +329,76 @@ TEST_F(FrameTest, HighlightingAMenuItemShowsItsPrompt)
     EXPECT_EQ(MessagePane(), CString("Show or hide the status bar"));
     QStatusTipEvent none{QString()};
     QApplication::sendEvent(m_pFrame->GetMainWindow(), &none);
+    EXPECT_EQ(MessagePane(), CString("Ready"));
+}
+
+TEST_F(FrameTest, MenuPromptsShowForDisabledItemsTooAndGiveWayToTheIdleText)
+{
+    auto hover = [](QMenu* menu, QAction* action)
+    {
+        QPoint local = menu->actionGeometry(action).center();
+        for (int i = 0; i < 2; ++i)
+        {
+            QMouseEvent move(QEvent::MouseMove, QPointF(local + QPoint(i, 0)),
+                             QPointF(menu->mapToGlobal(local + QPoint(i, 0))), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(menu, &move);
+        }
+    };
+    auto open = [this](LPCTSTR title)
+    {
+        // From the menu bar, as the user opens it.
+        QMenu* menu = m_pFrame->FindPopup(title);
+        m_pFrame->GetMainWindow()->menuBar()->setActiveAction(menu->menuAction());
+        EXPECT_TRUE(PumpUntil([menu] { return menu->isVisible(); }));
+        return menu;
+    };
+    auto close = [](QMenu* menu)
+    {
+        menu->hide();
+        QApplication::processEvents();
+    };
+
+    // What another part wrote into the pane before the menu opened does not come back.
+    m_pFrame->SetMessageText("Cluster <New>: 7 faces");
+    QMenu* file = open("&File");
+    hover(file, MenuItem(ID_FILE_NEW));
+    EXPECT_EQ(MessagePane(), CString("Create a new document"));
+    QAction* recent = MenuItem(ID_FILE_MRU_FILE1);
+    ASSERT_FALSE(recent->isEnabled());
+    hover(file, recent);
+    EXPECT_EQ(MessagePane(), CString("Open this document")) << "the empty recent-file item";
+    close(file);
+    EXPECT_EQ(MessagePane(), CString("Ready"));
+
+    m_pFrame->SetMessageText("Cluster <New>: 7 faces");
+    QMenu* edit = open("&Edit");
+    struct Case
+    {
+        UINT id;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {ID_EDIT_UNDO, "Undo the last action"},
+        {ID_EDIT_CUT, "Cut the selection and put it on the Clipboard"},
+        {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard"},
+        {ID_EDIT_PASTE, "Insert Clipboard contents"},
+    };
+    for (const Case& c : cases)
+    {
+        QAction* item = MenuItem(c.id);
+        ASSERT_FALSE(item->isEnabled()) << c.id;
+        hover(edit, item);
+        EXPECT_EQ(MessagePane(), CString(c.prompt)) << c.id;
+    }
+    // The separator below Undo is no item: the prompt ends there.
+    QAction* separator = edit->actions().at(1);
+    ASSERT_TRUE(separator->isSeparator());
+    hover(edit, separator);
+    EXPECT_EQ(MessagePane(), CString("Ready"));
+    hover(edit, MenuItem(ID_EDIT_UNDO));
+    EXPECT_EQ(MessagePane(), CString("Undo the last action"));
+    close(edit);
     EXPECT_EQ(MessagePane(), CString("Ready"));
 }
 
