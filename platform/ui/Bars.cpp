@@ -2,7 +2,7 @@
 
 #include "CommandIds.h"
 #include "Controls_p.h"
-#include "DialogTemplate.h"
+#include "DialogTemplate_p.h"
 #include "FrameWnd.h"
 #include "MessageBox.h"
 #include "Resources.h"

@@ -1,4 +1,4 @@
-#include "CommonDialogs.h"
+#include "CommonDialogs_p.h"
 
 #include "Dc.h"
 #include "MessageBox.h"

@@ -21,8 +21,6 @@
 #include "CString.h"
 #include "Messages.h"
 
-#include <QStringList>
-
 #include <vector>
 
 class CWnd;
@@ -49,8 +47,6 @@ struct CFileFilter
 
 // Parses "text|patterns|text|patterns||" into its entries.
 std::vector<CFileFilter> AfxParseFileFilter(LPCTSTR filter);
-// The entries as Qt name filters: "text (patterns)".
-QStringList AfxQtNameFilters(const std::vector<CFileFilter>& filters);
 
 class CFileDialog
 {

@@ -2,6 +2,8 @@
 // factory for templates and Create; buttons, statics and edits.
 #include "Controls_p.h"
 
+#include "Resources.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -81,7 +83,7 @@ QWidget* CreateStatic(DWORD style, const QString& text, QWidget* parent)
     {
         auto* label = new QLabel(parent);
         QString name = text.startsWith(QLatin1Char('#')) ? text.mid(1) : text;
-        QIcon icon = AfxLoadDialogIcon(name.toUInt());
+        const QIcon& icon = AfxIconFromHandle(AfxLoadIcon(name.toUInt()));
         if (!icon.isNull())
         {
             label->setPixmap(icon.pixmap(32, 32));

@@ -1,6 +1,7 @@
 #include "Dialog.h"
 
 #include "Controls_p.h"
+#include "DialogTemplate_p.h"
 #include "ModalSeam.h"
 #include "WinApp.h"
 
@@ -89,9 +90,12 @@ CDataExchange::CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate)
 {
 }
 
-QWidget* CDataExchange::PrepareCtrl(int id)
+namespace
 {
-    QWidget* root = m_pDlgWnd ? m_pDlgWnd->GetWidget() : nullptr;
+// The widget of control id, or null (and the exchange fails) when there is none.
+QWidget* PrepareCtrl(CDataExchange* pDX, int id)
+{
+    QWidget* root = pDX->m_pDlgWnd ? pDX->m_pDlgWnd->GetWidget() : nullptr;
     if (root)
     {
         for (QWidget* child : root->findChildren<QWidget*>())
@@ -103,13 +107,31 @@ QWidget* CDataExchange::PrepareCtrl(int id)
         }
     }
     qWarning("Data exchange: the dialog has no control %d", id);
-    Fail();
+    pDX->Fail();
     return nullptr;
 }
 
+QWidget* OwnerWidget(CWnd* parentWnd, bool modal)
+{
+    if (parentWnd && parentWnd->GetWidget())
+    {
+        return parentWnd->GetWidget()->window();
+    }
+    if (!modal)
+    {
+        return nullptr;
+    }
+    if (CWnd* mainWnd = AfxGetMainWnd(); mainWnd && mainWnd->GetWidget())
+    {
+        return mainWnd->GetWidget()->window(); // the framework's owner for a parentless dialog
+    }
+    return QApplication::activeWindow();
+}
+} // namespace
+
 void DDX_Text(CDataExchange* pDX, int id, CString& value)
 {
-    QWidget* control = pDX->PrepareEditCtrl(id);
+    QWidget* control = PrepareCtrl(pDX, id);
     if (!control)
     {
         return;
@@ -130,7 +152,7 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control)
     {
         return; // attached by an earlier exchange
     }
-    if (QWidget* widget = pDX->PrepareCtrl(id))
+    if (QWidget* widget = PrepareCtrl(pDX, id))
     {
         control.SubclassWidget(widget);
     }
@@ -150,7 +172,7 @@ CDialog::~CDialog()
     }
 }
 
-BOOL CDialog::CreateDialogWindow(QWidget* owner)
+BOOL CDialog::CreateDialogWindow(bool modal)
 {
     if (m_pWidget)
     {
@@ -163,7 +185,7 @@ BOOL CDialog::CreateDialogWindow(QWidget* owner)
         return FALSE;
     }
     m_dwStyle = dialogTemplate->m_style;
-    auto* dialog = new CDialogWidget(this, owner);
+    auto* dialog = new CDialogWidget(this, OwnerWidget(m_pParentWnd, modal));
     Qt::WindowFlags flags = Qt::Dialog;
     if (m_dwStyle & WS_CAPTION)
     {
@@ -219,22 +241,9 @@ BOOL CDialog::CreateDialogWindow(QWidget* owner)
 
 int CDialog::DoModal()
 {
-    QWidget* owner = nullptr;
-    if (m_pParentWnd && m_pParentWnd->GetWidget())
-    {
-        owner = m_pParentWnd->GetWidget()->window();
-    }
-    else if (CWnd* mainWnd = AfxGetMainWnd(); mainWnd && mainWnd->GetWidget())
-    {
-        owner = mainWnd->GetWidget()->window(); // the framework's owner for a parentless dialog
-    }
-    else
-    {
-        owner = QApplication::activeWindow();
-    }
     m_nModalResult = -1;
     m_bEnded = false;
-    if (!CreateDialogWindow(owner))
+    if (!CreateDialogWindow(true))
     {
         return -1;
     }
@@ -264,8 +273,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     m_pParentWnd = parent;
     m_nModalResult = -1;
     m_bEnded = false;
-    QWidget* owner = parent && parent->GetWidget() ? parent->GetWidget()->window() : nullptr;
-    if (!CreateDialogWindow(owner))
+    if (!CreateDialogWindow(false))
     {
         return FALSE;
     }

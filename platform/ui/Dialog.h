@@ -27,9 +27,6 @@ class CDataExchange
 public:
     CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate);
 
-    // The widget of control id, or null (and the exchange fails) when there is none.
-    QWidget* PrepareCtrl(int id);
-    QWidget* PrepareEditCtrl(int id) { return PrepareCtrl(id); }
     void Fail() { m_bFailed = TRUE; }
 
     BOOL m_bSaveAndValidate;
@@ -77,8 +74,8 @@ protected:
 
 private:
     friend class CDialogWidget;
-    BOOL CreateDialogWindow(QWidget* owner);
-    QWidget* FirstTabStop() const;
+    // Modal: owned by the parent's window, else the main window's, else the active one.
+    BOOL CreateDialogWindow(bool modal);
 
     int m_nModalResult = -1;
     bool m_bEnded = false;

@@ -1,4 +1,4 @@
-#include "DialogTemplate.h"
+#include "DialogTemplate_p.h"
 
 #include "Controls_p.h"
 
@@ -16,8 +16,6 @@ std::map<UINT, CDialogTemplate>& Registry()
     static std::map<UINT, CDialogTemplate> registry;
     return registry;
 }
-
-AfxIconProvider g_iconProvider = nullptr;
 
 // a * b / c rounded half away from zero, as the platform's MulDiv.
 int MulDiv(int a, int b, int c)
@@ -162,14 +160,4 @@ std::vector<QWidget*> AfxCreateDialogControls(const CDialogTemplate& dialogTempl
         widgets.push_back(widget);
     }
     return widgets;
-}
-
-void AfxSetDialogIconProvider(AfxIconProvider provider)
-{
-    g_iconProvider = provider;
-}
-
-QIcon AfxLoadDialogIcon(UINT id)
-{
-    return g_iconProvider ? g_iconProvider(id) : QIcon();
 }

@@ -4,7 +4,6 @@
 //
 //   AfxRegisterDialogTemplate(130, tmpl);              // once, at start-up
 //   const CDialogTemplate* t = AfxFindDialogTemplate(130); // null when not registered
-//   AfxCreateDialogControls(*t, parentWidget);         // a dialog's or a form's controls
 //
 // Dialog units convert to pixels from the template font's average character width and
 // height: x = units * width / 4, y = units * height / 8, each rounded as MulDiv rounds.
@@ -16,12 +15,7 @@
 #include "CString.h"
 #include "Messages.h"
 
-#include <QFont>
-#include <QIcon>
-
 #include <vector>
-
-class QWidget;
 
 // IDC_STATIC: a control without an id of its own.
 constexpr int IDC_STATIC = -1;
@@ -74,26 +68,7 @@ constexpr DWORD DS_CENTER = 0x0800;
 void AfxRegisterDialogTemplate(UINT id, const CDialogTemplate& dialogTemplate);
 const CDialogTemplate* AfxFindDialogTemplate(UINT id);
 
-// The font a template's controls are drawn in, with the face mapped for this system.
-QFont AfxGetDialogFont(const CDialogTemplate& dialogTemplate);
-QFont AfxMapDialogFont(const CString& faceName, int pointSize);
-// Average character width (cx) and height (cy) of a font: the dialog base units.
-CSize AfxGetDialogBaseUnits(const QFont& font);
 // Dialog units to pixels: position and size are each converted and rounded.
 CRect AfxMapDialogRect(CSize baseUnits, int x, int y, int cx, int cy);
 // The client size of a template's window, in pixels.
 CSize AfxGetDialogTemplateSize(const CDialogTemplate& dialogTemplate);
-
-// Builds every control of the template as a child widget of parent, in template order:
-// the id set (SetDlgCtrlID), the geometry in pixels, the tab order that of the template,
-// notifications wired to the nearest window object above the control. The parent gets
-// the template's font. Returns the widgets in template order.
-std::vector<QWidget*> AfxCreateDialogControls(const CDialogTemplate& dialogTemplate,
-                                              QWidget* parent);
-
-// Icons for SS_ICON statics, whose text names the icon as "#id" (or the id alone).
-// Whoever owns the application's icons installs the provider; without one the static
-// stays empty.
-using AfxIconProvider = QIcon (*)(UINT id);
-void AfxSetDialogIconProvider(AfxIconProvider provider);
-QIcon AfxLoadDialogIcon(UINT id);

@@ -1,8 +1,8 @@
-#include "FormView.h"
+#include "FormView_p.h"
 
 #include "Controls_p.h"
 #include "Dialog.h"
-#include "DialogTemplate.h"
+#include "DialogTemplate_p.h"
 #include "FrameWnd.h"
 
 #include <QMainWindow>
@@ -57,23 +57,7 @@ QWidget* CFormView::CreateWidget(QWidget* parent)
     form->setFixedSize(size.cx, size.cy);
     AfxCreateDialogControls(*dialogTemplate, form);
     area->setWidget(form);
-    m_pForm = form;
-    ConnectOwnScrollBar(area->horizontalScrollBar());
-    return area;
-}
-
-QScrollArea* CFormView::GetScrollArea() const
-{
-    return qobject_cast<QScrollArea*>(m_pWidget);
-}
-
-QWidget* CFormView::GetClientWidget() const
-{
-    return m_pWidget ? m_pForm.data() : nullptr;
-}
-
-void CFormView::ConnectOwnScrollBar(QScrollBar* bar)
-{
+    QScrollBar* bar = area->horizontalScrollBar();
     // The bar's moves reach OnHScroll as the framework sends them: with no scroll-bar
     // window, the form's own.
     QObject::connect(bar, &QAbstractSlider::actionTriggered, bar,
@@ -118,6 +102,18 @@ void CFormView::ConnectOwnScrollBar(QScrollBar* bar)
                          OnHScroll(SB_ENDSCROLL, 0, nullptr);
                          m_bOwnBarAction = false;
                      });
+    return area;
+}
+
+QScrollArea* AfxGetFormScrollArea(const CFormView& view)
+{
+    return qobject_cast<QScrollArea*>(view.GetWidget());
+}
+
+QWidget* CFormView::GetClientWidget() const
+{
+    QScrollArea* area = AfxGetFormScrollArea(*this);
+    return area ? area->widget() : nullptr;
 }
 
 void CFormView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
@@ -130,7 +126,7 @@ void CFormView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
                                  reinterpret_cast<LPARAM>(scrollBar), &result);
         return;
     }
-    QScrollArea* area = GetScrollArea();
+    QScrollArea* area = AfxGetFormScrollArea(*this);
     if (!area || m_bOwnBarAction)
     {
         return; // the bar's own action: Qt moves it
@@ -167,7 +163,7 @@ void CFormView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
 
 CPoint CFormView::GetScrollPosition() const
 {
-    QScrollArea* area = GetScrollArea();
+    QScrollArea* area = AfxGetFormScrollArea(*this);
     if (!area)
     {
         return CPoint(0, 0);
@@ -177,7 +173,7 @@ CPoint CFormView::GetScrollPosition() const
 
 void CFormView::ScrollToPosition(CPoint point)
 {
-    if (QScrollArea* area = GetScrollArea())
+    if (QScrollArea* area = AfxGetFormScrollArea(*this))
     {
         area->horizontalScrollBar()->setValue(point.x);
         area->verticalScrollBar()->setValue(point.y);

@@ -17,11 +17,7 @@
 
 #include "View.h"
 
-#include <QPointer>
-
 class CDataExchange;
-class QScrollArea;
-class QScrollBar;
 
 class CFormView : public CView
 {
@@ -55,17 +51,13 @@ public:
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;
 
     QWidget* GetClientWidget() const override;
-    QScrollArea* GetScrollArea() const;
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     QWidget* CreateWidget(QWidget* parent) override;
 
 private:
-    void ConnectOwnScrollBar(QScrollBar* bar);
-
     UINT m_nIDTemplate;
-    QPointer<QWidget> m_pForm;
     // While the form's own bar reports an action, Qt carries the action out itself.
     bool m_bOwnBarAction = false;
 };

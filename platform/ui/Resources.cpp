@@ -1,7 +1,5 @@
 #include "Resources.h"
 
-#include "DialogTemplate.h"
-
 #include <QIcon>
 #include <QImage>
 #include <QKeySequence>
@@ -87,8 +85,6 @@ void AfxRegisterIcon(UINT id, const std::vector<CPixelImage>& images)
     auto handle = std::make_unique<HICON__>();
     handle->m_images = images;
     Get().icons[id] = std::move(handle);
-    // Icon statics of dialog templates ("#128") find their pictures here.
-    AfxSetDialogIconProvider([](UINT iconId) { return AfxIconFromHandle(AfxLoadIcon(iconId)); });
 }
 
 HICON AfxLoadIcon(UINT id)

@@ -4,7 +4,7 @@
 #include "CommonDialogs.h"
 #include "Controls_p.h"
 #include "Dialog.h"
-#include "DialogTemplate.h"
+#include "DialogTemplate_p.h"
 #include "HeadShapeDlg.h"
 #include "ModalSeam.h"
 #include "Resource.h"

@@ -1,10 +1,10 @@
 // Dialogs from templates: placement in pixels from dialog units, the font, tab order,
 // data exchange, the keys and buttons that end a dialog, command routing, and the modal
 // seam that scripts every run; the file and colour dialogs behind the same seam.
-#include "CommonDialogs.h"
+#include "CommonDialogs_p.h"
 #include "Controls_p.h"
 #include "Dialog.h"
-#include "DialogTemplate.h"
+#include "DialogTemplate_p.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
 #include "TestFiles.h"

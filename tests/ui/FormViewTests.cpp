@@ -9,9 +9,10 @@
 #include "CommandIds.h"
 #include "Controls_p.h"
 #include "Dialog.h"
-#include "DialogTemplate.h"
+#include "DialogTemplate_p.h"
 #include "DocTemplate.h"
 #include "EventPump.h"
+#include "FormView_p.h"
 #include "GLContext.h"
 #include "MainFrame.h"
 #include "MessageBox.h"
@@ -180,7 +181,7 @@ protected:
         return AfxGetDialogTemplateSize(*AfxFindDialogTemplate(IDD_VELMORA_FORM));
     }
     QSize ClientSize() const { return m_pFrame->GetMainWindow()->centralWidget()->size(); }
-    QScrollArea* Area() const { return m_pView->GetScrollArea(); }
+    QScrollArea* Area() const { return AfxGetFormScrollArea(*m_pView); }
     QWidget* Control(UINT id) const
     {
         return m_pView->GetDlgItem(static_cast<int>(id))->GetWidget();
