@@ -64,7 +64,7 @@ class ScaledViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetBlendTables();
+        theApp.ResetModel();
         ResetCamera();
         CMessageBoxSeam::BeginRecording();
         CMessageBoxSeam::Take();
@@ -80,7 +80,7 @@ protected:
     {
         m_wnd.SetMesh(nullptr);
         m_wnd.DestroyWindow();
-        ResetBlendTables();
+        theApp.ResetModel();
         ResetCamera();
         CMessageBoxSeam::EndRecording();
     }
