@@ -3,6 +3,7 @@
 #include "Wnd.h"
 
 #include <QPainter>
+#include <QWidget>
 
 void HDC__::EnsureLayerSize(int width, int height)
 {
@@ -21,6 +22,34 @@ void HDC__::EnsureLayerSize(int width, int height)
     }
     m_layer = std::move(resized);
 }
+
+namespace
+{
+// Shows a window's device layer over the widget's own painting.
+class CDeviceLayerWidget : public QWidget
+{
+public:
+    CDeviceLayerWidget(QWidget* parent, HDC hdc) : QWidget(parent), m_hDC(hdc)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setObjectName(QStringLiteral("velmora.devicelayer"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, m_hDC->m_layer);
+    }
+
+public:
+    QImage m_presented; // the pixels last asked to be shown (shares the layer's until it changes)
+
+private:
+    HDC m_hDC;
+};
+} // namespace
 
 QColor ColorFromCOLORREF(COLORREF color)
 {
@@ -143,5 +172,80 @@ CPaintDC::~CPaintDC()
     if (m_pWnd)
     {
         m_pWnd->EndPaintBracket();
+    }
+}
+
+HDC CWnd::GetSafeHdc()
+{
+    if (!m_pOwnDC)
+    {
+        m_pOwnDC = std::make_unique<HDC__>();
+        m_pOwnDC->m_pWnd = this;
+    }
+    return m_pOwnDC.get();
+}
+
+CDC* CWnd::GetDC()
+{
+    if (!m_pWidget)
+    {
+        return nullptr;
+    }
+    return CDC::FromHandle(GetSafeHdc());
+}
+
+int CWnd::ReleaseDC(CDC* dc)
+{
+    if (!dc)
+    {
+        return 0;
+    }
+    PresentDeviceLayer();
+    return 1;
+}
+
+void CWnd::PresentDeviceLayer()
+{
+    if (!m_pWidget || !m_pOwnDC || !m_pOwnDC->m_bLayerUsed)
+    {
+        return;
+    }
+    auto* layer = static_cast<CDeviceLayerWidget*>(m_pWidget->findChild<QWidget*>(
+        QStringLiteral("velmora.devicelayer"), Qt::FindDirectChildrenOnly));
+    bool fresh = !layer;
+    if (fresh)
+    {
+        layer = new CDeviceLayerWidget(m_pWidget, m_pOwnDC.get());
+    }
+    QRect area(0, 0, m_pWidget->width(), m_pWidget->height());
+    if (layer->geometry() != area)
+    {
+        layer->setGeometry(area);
+    }
+    if (fresh || m_pWidget->children().last() != layer)
+    {
+        layer->raise();
+    }
+    layer->show();
+    // The layer is transparent, so repainting it repaints the window beneath: a window
+    // that draws through GetDC in its own paint handler would otherwise be painted again
+    // and again. Unchanged pixels need no repaint.
+    if (fresh || layer->m_presented != m_pOwnDC->m_layer)
+    {
+        layer->m_presented = m_pOwnDC->m_layer;
+        layer->update();
+    }
+}
+
+void CWnd::BeginPaintBracket()
+{
+    ++m_nPaintDepth;
+}
+
+void CWnd::EndPaintBracket()
+{
+    if (m_nPaintDepth > 0)
+    {
+        --m_nPaintDepth;
     }
 }

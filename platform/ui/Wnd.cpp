@@ -7,87 +7,17 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEventLoop>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QThread>
-#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
-
-#include <cmath>
 
 namespace
 {
 int g_quitCode = 0;
 bool g_quitRequested = false;
 QPointer<QEventLoop> g_pMessageLoop; // the loop AfxRunMessageLoop turns
-
-UINT ButtonFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    UINT flags = 0;
-    if (buttons & Qt::LeftButton)
-    {
-        flags |= MK_LBUTTON;
-    }
-    if (buttons & Qt::RightButton)
-    {
-        flags |= MK_RBUTTON;
-    }
-    if (buttons & Qt::MiddleButton)
-    {
-        flags |= MK_MBUTTON;
-    }
-    if (modifiers & Qt::ShiftModifier)
-    {
-        flags |= MK_SHIFT;
-    }
-    if (modifiers & Qt::ControlModifier)
-    {
-        flags |= MK_CONTROL;
-    }
-    return flags;
-}
-
-// Shows a window's device layer over the widget's own painting.
-class CDeviceLayerWidget : public QWidget
-{
-public:
-    CDeviceLayerWidget(QWidget* parent, HDC hdc) : QWidget(parent), m_hDC(hdc)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setObjectName(QStringLiteral("velmora.devicelayer"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.drawImage(0, 0, m_hDC->m_layer);
-    }
-
-public:
-    QImage m_presented; // the pixels last asked to be shown (shares the layer's until it changes)
-
-private:
-    HDC m_hDC;
-};
 } // namespace
-
-class CWndEventFilter : public QObject
-{
-public:
-    explicit CWndEventFilter(CWnd* wnd) : m_pWnd(wnd) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        return m_pWnd->DispatchEvent(watched, event);
-    }
-
-private:
-    CWnd* m_pWnd;
-};
 
 CWnd::CWnd() = default;
 
@@ -102,6 +32,7 @@ CWnd::~CWnd()
         Detach();
     }
     m_tempChildren.clear();
+    EndMessageScopes();
 }
 
 CWnd* CWnd::FromWidget(QWidget* widget)
@@ -124,7 +55,7 @@ void CWnd::AttachObjects(QWidget* widget, QWindow* window)
     m_pWindow = window;
     if (!m_pFilter)
     {
-        m_pFilter = new CWndEventFilter(this);
+        m_pFilter = MakeEventFilter();
     }
     widget->setProperty(kWndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     if (m_nID != 0)
@@ -339,7 +270,7 @@ BOOL CWnd::DestroyWindow()
     // Qt may still be inside an event of a widget that goes with this one (the menu whose
     // Exit item closes the frame): while an event loop runs, the widget is deleted once
     // that event is over.
-    bool inEvent = m_pCurrentEvent != nullptr || QThread::currentThread()->loopLevel() > 0;
+    bool inEvent = m_pMessage != nullptr || QThread::currentThread()->loopLevel() > 0;
     Detach();
     m_tempChildren.clear();
     if (widget)
@@ -583,81 +514,6 @@ void CWnd::Invalidate(BOOL /*erase*/)
     }
 }
 
-HDC CWnd::GetSafeHdc()
-{
-    if (!m_pOwnDC)
-    {
-        m_pOwnDC = std::make_unique<HDC__>();
-        m_pOwnDC->m_pWnd = this;
-    }
-    return m_pOwnDC.get();
-}
-
-CDC* CWnd::GetDC()
-{
-    if (!m_pWidget)
-    {
-        return nullptr;
-    }
-    return CDC::FromHandle(GetSafeHdc());
-}
-
-int CWnd::ReleaseDC(CDC* dc)
-{
-    if (!dc)
-    {
-        return 0;
-    }
-    PresentDeviceLayer();
-    return 1;
-}
-
-void CWnd::PresentDeviceLayer()
-{
-    if (!m_pWidget || !m_pOwnDC || !m_pOwnDC->m_bLayerUsed)
-    {
-        return;
-    }
-    auto* layer = static_cast<CDeviceLayerWidget*>(m_pWidget->findChild<QWidget*>(
-        QStringLiteral("velmora.devicelayer"), Qt::FindDirectChildrenOnly));
-    bool fresh = !layer;
-    if (fresh)
-    {
-        layer = new CDeviceLayerWidget(m_pWidget, m_pOwnDC.get());
-    }
-    QRect area(0, 0, m_pWidget->width(), m_pWidget->height());
-    if (layer->geometry() != area)
-    {
-        layer->setGeometry(area);
-    }
-    if (fresh || m_pWidget->children().last() != layer)
-    {
-        layer->raise();
-    }
-    layer->show();
-    // The layer is transparent, so repainting it repaints the window beneath: a window
-    // that draws through GetDC in its own paint handler would otherwise be painted again
-    // and again. Unchanged pixels need no repaint.
-    if (fresh || layer->m_presented != m_pOwnDC->m_layer)
-    {
-        layer->m_presented = m_pOwnDC->m_layer;
-        layer->update();
-    }
-}
-
-void CWnd::BeginPaintBracket()
-{
-    ++m_nPaintDepth;
-}
-
-void CWnd::EndPaintBracket()
-{
-    if (m_nPaintDepth > 0)
-    {
-        --m_nPaintDepth;
-    }
-}
-
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return WindowProc(message, wParam, lParam);
@@ -678,23 +534,6 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return 0;
     }
-}
-
-LRESULT CWnd::Default()
-{
-    if (!m_pCurrentEvent || !m_pCurrentTarget || m_bDefaultRan)
-    {
-        return 0;
-    }
-    m_bDefaultRan = true;
-    m_bInDefault = true;
-    QPointer<QObject> target(m_pCurrentTarget);
-    QCoreApplication::sendEvent(m_pCurrentTarget, m_pCurrentEvent);
-    if (target)
-    {
-        m_bInDefault = false;
-    }
-    return 0;
 }
 
 int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
@@ -788,163 +627,6 @@ void CWnd::OnClose()
     Default();
 }
 
-bool CWnd::DispatchEvent(QObject* target, QEvent* event)
-{
-    if (m_bInDefault && target == m_pCurrentTarget && event == m_pCurrentEvent)
-    {
-        return false; // the default processing itself
-    }
-    if (!m_pWidget)
-    {
-        return false;
-    }
-    // A surface window takes its input and paints from the QWindow only.
-    if (m_pWindow && target != m_pWindow)
-    {
-        return false;
-    }
-    QWidget* widget = qobject_cast<QWidget*>(target);
-    bool isViewport = widget && widget != m_pWidget;
-
-    QEvent::Type type = event->type();
-    bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-                 type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove ||
-                 type == QEvent::Wheel;
-    bool paint = type == QEvent::Paint ||
-                 (m_pWindow && (type == QEvent::UpdateRequest ||
-                                (type == QEvent::Expose && m_pWindow->isExposed())));
-    bool resize = type == QEvent::Resize && !isViewport;
-    if (resize)
-    {
-        // Qt repeats the creation size when the window is first shown.
-        QSize size = static_cast<QResizeEvent*>(event)->size();
-        if (size.width() == m_nLastSizeCx && size.height() == m_nLastSizeCy)
-        {
-            return false;
-        }
-        m_nLastSizeCx = size.width();
-        m_nLastSizeCy = size.height();
-    }
-    bool close = type == QEvent::Close && !isViewport && !m_pWindow;
-    if (!mouse && !paint && !resize && !close)
-    {
-        return false;
-    }
-    if (isViewport && paint && !qobject_cast<QAbstractScrollArea*>(m_pWidget))
-    {
-        return false;
-    }
-
-    QObject* savedTarget = m_pCurrentTarget;
-    QEvent* savedEvent = m_pCurrentEvent;
-    bool savedDefaultRan = m_bDefaultRan;
-    bool savedInDefault = m_bInDefault;
-    m_pCurrentTarget = target;
-    m_pCurrentEvent = event;
-    m_bDefaultRan = false;
-    m_bInDefault = false;
-    QPointer<QObject> guard(target);
-
-    bool consumed = true;
-    if (paint)
-    {
-        OnPaint();
-    }
-    else if (resize)
-    {
-        auto* r = static_cast<QResizeEvent*>(event);
-        OnSize(SIZE_RESTORED, r->size().width(), r->size().height());
-        consumed = false; // Qt's own layout still needs the resize
-        m_bDefaultRan = true;
-    }
-    else if (close)
-    {
-        OnClose();
-        if (!m_bDefaultRan)
-        {
-            event->ignore(); // the handler decides whether the window goes away
-        }
-    }
-    else if (type == QEvent::Wheel)
-    {
-        auto* w = static_cast<QWheelEvent*>(event);
-        QPoint global = w->globalPosition().toPoint();
-        OnMouseWheel(ButtonFlags(w->buttons(), w->modifiers()),
-                     static_cast<short>(w->angleDelta().y()), CPoint(global.x(), global.y()));
-    }
-    else
-    {
-        auto* m = static_cast<QMouseEvent*>(event);
-        QPoint pos = m->position().toPoint();
-        if (isViewport)
-        {
-            pos = widget->mapTo(m_pWidget, pos);
-        }
-        CPoint point(pos.x(), pos.y());
-        UINT flags = ButtonFlags(m->buttons(), m->modifiers());
-        Qt::MouseButton button = m->button();
-        switch (type)
-        {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            if (button == Qt::LeftButton)
-            {
-                if (type == QEvent::MouseButtonDblClick)
-                {
-                    OnLButtonDblClk(flags, point);
-                }
-                else
-                {
-                    OnLButtonDown(flags, point);
-                }
-            }
-            else if (button == Qt::RightButton)
-            {
-                OnRButtonDown(flags, point);
-            }
-            else if (button == Qt::MiddleButton)
-            {
-                OnMButtonDown(flags, point);
-            }
-            else
-            {
-                Default();
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (button == Qt::LeftButton)
-            {
-                OnLButtonUp(flags, point);
-            }
-            else if (button == Qt::RightButton)
-            {
-                OnRButtonUp(flags, point);
-            }
-            else if (button == Qt::MiddleButton)
-            {
-                OnMButtonUp(flags, point);
-            }
-            else
-            {
-                Default();
-            }
-            break;
-        default:
-            OnMouseMove(flags, point);
-            break;
-        }
-    }
-
-    if (guard)
-    {
-        m_pCurrentTarget = savedTarget;
-        m_pCurrentEvent = savedEvent;
-        m_bDefaultRan = savedDefaultRan;
-        m_bInDefault = savedInDefault;
-    }
-    return consumed;
-}
-
 double CWnd::GetDevicePixelRatio() const
 {
     if (m_pWindow)
@@ -952,30 +634,6 @@ double CWnd::GetDevicePixelRatio() const
         return m_pWindow->devicePixelRatio();
     }
     return m_pWidget ? m_pWidget->devicePixelRatioF() : 1.0;
-}
-
-CPoint CWnd::GetMessageDevicePoint(CPoint point) const
-{
-    const double ratio = GetDevicePixelRatio();
-    QPointF position(point.x, point.y);
-    const QEvent* event = m_pCurrentEvent;
-    if (event && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress ||
-                  event->type() == QEvent::MouseButtonRelease ||
-                  event->type() == QEvent::MouseButtonDblClick))
-    {
-        QPointF exact = static_cast<const QMouseEvent*>(event)->position();
-        if (auto* widget = qobject_cast<QWidget*>(m_pCurrentTarget); widget && widget != m_pWidget)
-        {
-            exact = widget->mapTo(m_pWidget, exact);
-        }
-        if (exact.toPoint() == QPoint(point.x, point.y))
-        {
-            position = exact;
-        }
-    }
-    // Device pixel n spans logical [n / ratio, (n + 1) / ratio); Qt reports n / ratio.
-    return CPoint(static_cast<int>(std::floor(position.x() * ratio + 1e-6)),
-                  static_cast<int>(std::floor(position.y() * ratio + 1e-6)));
 }
 
 void PostQuitMessage(int exitCode)

@@ -146,10 +146,6 @@ public:
     // Called when what was drawn through GetDC changed and must be shown.
     virtual void PresentDeviceLayer();
 
-    // Translates one Qt event for this window into its handler; true when the
-    // event was consumed. Used by the event filter and by surfaces (QWindow).
-    bool DispatchEvent(QObject* target, QEvent* event);
-
 protected:
     // Installs the window object on widget (and, for a surface window, on window).
     void AttachObjects(QWidget* widget, QWindow* window);
@@ -163,14 +159,19 @@ protected:
 
 private:
     friend class CWndEventFilter;
-    friend class CDC;
+    class CMessageScope;
 
-    QObject* m_pCurrentTarget = nullptr;
-    QEvent* m_pCurrentEvent = nullptr;
-    bool m_bDefaultRan = false;
-    bool m_bInDefault = false;
+    // The message a Qt event for this window stands for (WM_NULL: none of ours).
+    UINT ClassifyEvent(QObject* target, QEvent* event) const;
+    // Runs the event's handler; true when the event was consumed.
+    bool DispatchEvent(QObject* target, QEvent* event);
+    QObject* MakeEventFilter();
+    // The window object goes while its handlers may still run: their scopes let it be.
+    void EndMessageScopes();
+
+    CMessageScope* m_pMessage = nullptr; // the innermost message being handled
     int m_nPaintDepth = 0;
-    CWndEventFilter* m_pFilter = nullptr;
+    QObject* m_pFilter = nullptr;
     std::unique_ptr<HDC__> m_pOwnDC;
     mutable std::map<int, std::unique_ptr<CWnd>> m_tempChildren;
     bool m_bDestroying = false;

@@ -2,9 +2,12 @@
 #include "MessageBox.h"
 #include "Wnd.h"
 
+#include "EventPump.h"
+
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -149,6 +152,73 @@ TEST(WindowTest, DefaultRunsTheControlsOwnProcessingAtOnce)
     EXPECT_EQ(probe.m_rowBefore, -1);
     EXPECT_EQ(probe.m_rowAfter, 1);
     probe.Detach();
+}
+
+namespace
+{
+// Ends a window from inside its own mouse handler, in one of the ways a handler can.
+class CEndingWnd : public CWnd
+{
+public:
+    enum EEnd
+    {
+        DeleteSelf,    // the window object goes; its widget is deleted later
+        DestroyParent, // the parent takes the widget with it at once; the object stays
+    };
+    explicit CEndingWnd(EEnd end, CWnd* parent = nullptr) : m_end(end), m_pParentWnd(parent) {}
+    void OnLButtonDown(UINT, CPoint) override
+    {
+        if (m_end == DeleteSelf)
+        {
+            delete this;
+        }
+        else
+        {
+            m_pParentWnd->DestroyWindow();
+        }
+    }
+    int OnCreate(LPCREATESTRUCT cs) override
+    {
+        ++m_nCreates;
+        return CWnd::OnCreate(cs); // runs Default(), which has no message to process here
+    }
+
+    EEnd m_end;
+    CWnd* m_pParentWnd;
+    int m_nCreates = 0;
+};
+} // namespace
+
+// The message being handled ends with its handler on every path: a handler that
+// destroys its own window, or the window object itself, leaves nothing behind that a
+// later Default() or DestroyWindow() would trip over.
+TEST(WindowTest, WindowEndedDuringItsOwnMessage)
+{
+    {
+        auto* wnd = new CEndingWnd(CEndingWnd::DeleteSelf);
+        ASSERT_TRUE(wnd->Create(nullptr, "W", WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+        QPointer<QWidget> widget(wnd->GetWidget());
+        SendMouse(widget, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+        ASSERT_TRUE(PumpUntil([&] { return widget.isNull(); }));
+    }
+    {
+        CWnd parent;
+        ASSERT_TRUE(parent.Create(nullptr, "P", WS_VISIBLE, CRect(0, 0, 200, 200), nullptr, 0));
+        CEndingWnd child(CEndingWnd::DestroyParent, &parent);
+        ASSERT_TRUE(
+            child.Create(nullptr, "C", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &parent, 1));
+        SendMouse(child.GetWidget(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+        EXPECT_FALSE(parent.IsWindow());
+        EXPECT_FALSE(child.IsWindow());
+        // The same object makes a new window, outside any message: its widget goes at once.
+        ASSERT_TRUE(child.Create(nullptr, "C", WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+        EXPECT_EQ(child.m_nCreates, 2);
+        QPointer<QWidget> widget(child.GetWidget());
+        child.DestroyWindow();
+        EXPECT_TRUE(widget.isNull());
+    }
 }
 
 TEST(WindowTest, DeviceContextDrawingShowsOverTheWindow)

@@ -1,0 +1,299 @@
+// The window's events: the filter that a window object installs on its Qt objects, the
+// translation of a Qt event into the message it stands for, and the dispatch of that
+// message to its OnXxx handler inside a scope that holds it as the current message.
+#include "Wnd.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+
+namespace
+{
+UINT ButtonFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    UINT flags = 0;
+    if (buttons & Qt::LeftButton)
+    {
+        flags |= MK_LBUTTON;
+    }
+    if (buttons & Qt::RightButton)
+    {
+        flags |= MK_RBUTTON;
+    }
+    if (buttons & Qt::MiddleButton)
+    {
+        flags |= MK_MBUTTON;
+    }
+    if (modifiers & Qt::ShiftModifier)
+    {
+        flags |= MK_SHIFT;
+    }
+    if (modifiers & Qt::ControlModifier)
+    {
+        flags |= MK_CONTROL;
+    }
+    return flags;
+}
+
+// The message of a button press, double click or release; WM_NULL for another button.
+UINT ButtonMessage(QEvent::Type type, Qt::MouseButton button)
+{
+    static constexpr struct
+    {
+        Qt::MouseButton m_button;
+        UINT m_down;
+        UINT m_dblClk;
+        UINT m_up;
+    } kButtons[] = {
+        {Qt::LeftButton, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP},
+        // The right and middle buttons' double clicks are second presses.
+        {Qt::RightButton, WM_RBUTTONDOWN, WM_RBUTTONDOWN, WM_RBUTTONUP},
+        {Qt::MiddleButton, WM_MBUTTONDOWN, WM_MBUTTONDOWN, WM_MBUTTONUP},
+    };
+    for (const auto& b : kButtons)
+    {
+        if (b.m_button == button)
+        {
+            return type == QEvent::MouseButtonPress      ? b.m_down
+                   : type == QEvent::MouseButtonDblClick ? b.m_dblClk
+                                                         : b.m_up;
+        }
+    }
+    return WM_NULL;
+}
+} // namespace
+
+class CWndEventFilter : public QObject
+{
+public:
+    explicit CWndEventFilter(CWnd* wnd) : m_pWnd(wnd) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return m_pWnd->DispatchEvent(watched, event);
+    }
+
+private:
+    CWnd* m_pWnd;
+};
+
+// The message a window is handling: what Default() processes, and whether it did.
+// Scopes nest (a handler may send another message to its own window); each one puts
+// back the one it interrupted when it ends, on every path out of the handler. A window
+// object that is deleted inside its handler cuts its scopes loose in its destructor,
+// and they end without touching it.
+class CWnd::CMessageScope
+{
+public:
+    CMessageScope(CWnd* wnd, QObject* target, QEvent* event)
+        : m_pWnd(wnd), m_pOuter(wnd->m_pMessage), m_pTarget(target), m_pEvent(event)
+    {
+        wnd->m_pMessage = this;
+    }
+    ~CMessageScope()
+    {
+        if (m_pWnd)
+        {
+            m_pWnd->m_pMessage = m_pOuter;
+        }
+    }
+    CMessageScope(const CMessageScope&) = delete;
+    CMessageScope& operator=(const CMessageScope&) = delete;
+
+    CWnd* m_pWnd; // null once the window object is gone
+    CMessageScope* m_pOuter;
+    QPointer<QObject> m_pTarget; // null once the Qt object is gone
+    QEvent* m_pEvent;
+    bool m_bDefaultRan = false;
+    bool m_bInDefault = false;
+};
+
+void CWnd::EndMessageScopes()
+{
+    for (CMessageScope* scope = m_pMessage; scope; scope = scope->m_pOuter)
+    {
+        scope->m_pWnd = nullptr;
+    }
+    m_pMessage = nullptr;
+}
+
+QObject* CWnd::MakeEventFilter()
+{
+    return new CWndEventFilter(this);
+}
+
+LRESULT CWnd::Default()
+{
+    CMessageScope* message = m_pMessage;
+    if (!message || !message->m_pTarget || message->m_bDefaultRan)
+    {
+        return 0;
+    }
+    message->m_bDefaultRan = true;
+    message->m_bInDefault = true;
+    QCoreApplication::sendEvent(message->m_pTarget, message->m_pEvent);
+    message->m_bInDefault = false; // the scope outlives the call, whatever it destroyed
+    return 0;
+}
+
+UINT CWnd::ClassifyEvent(QObject* target, QEvent* event) const
+{
+    // A surface window takes its input and paints from the QWindow only.
+    if (!m_pWidget || (m_pWindow && target != m_pWindow))
+    {
+        return WM_NULL;
+    }
+    auto* widget = qobject_cast<QWidget*>(target);
+    const bool viewport = widget && widget != m_pWidget;
+    switch (event->type())
+    {
+    case QEvent::Paint:
+        // A scroll area paints its viewport; any other child paints itself.
+        return viewport && !qobject_cast<QAbstractScrollArea*>(m_pWidget) ? WM_NULL : WM_PAINT;
+    case QEvent::UpdateRequest:
+        return m_pWindow ? WM_PAINT : WM_NULL;
+    case QEvent::Expose:
+        return m_pWindow && m_pWindow->isExposed() ? WM_PAINT : WM_NULL;
+    case QEvent::Resize:
+        return viewport ? WM_NULL : WM_SIZE;
+    case QEvent::Close:
+        return viewport || m_pWindow ? WM_NULL : WM_CLOSE;
+    case QEvent::Wheel:
+        return WM_MOUSEWHEEL;
+    case QEvent::MouseMove:
+        return WM_MOUSEMOVE;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        return ButtonMessage(event->type(), static_cast<QMouseEvent*>(event)->button());
+    default:
+        return WM_NULL;
+    }
+}
+
+bool CWnd::DispatchEvent(QObject* target, QEvent* event)
+{
+    if (m_pMessage && m_pMessage->m_bInDefault && target == m_pMessage->m_pTarget &&
+        event == m_pMessage->m_pEvent)
+    {
+        return false; // the default processing itself
+    }
+    const UINT message = ClassifyEvent(target, event);
+    if (message == WM_NULL)
+    {
+        return false;
+    }
+    if (message == WM_SIZE)
+    {
+        // Qt repeats the creation size when the window is first shown.
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        if (size.width() == m_nLastSizeCx && size.height() == m_nLastSizeCy)
+        {
+            return false;
+        }
+        m_nLastSizeCx = size.width();
+        m_nLastSizeCy = size.height();
+    }
+
+    // From here on the handler may destroy the window, or delete this object: only the
+    // scope and the event are used after it returns.
+    CMessageScope scope(this, target, event);
+    switch (message)
+    {
+    case WM_PAINT:
+        OnPaint();
+        return true;
+    case WM_SIZE:
+    {
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        OnSize(SIZE_RESTORED, size.width(), size.height());
+        return false; // Qt's own layout still needs the resize
+    }
+    case WM_CLOSE:
+        OnClose();
+        if (!scope.m_bDefaultRan)
+        {
+            event->ignore(); // the handler decides whether the window goes away
+        }
+        return true;
+    case WM_MOUSEWHEEL:
+    {
+        auto* w = static_cast<QWheelEvent*>(event);
+        const QPoint global = w->globalPosition().toPoint();
+        OnMouseWheel(ButtonFlags(w->buttons(), w->modifiers()),
+                     static_cast<short>(w->angleDelta().y()), CPoint(global.x(), global.y()));
+        return true;
+    }
+    default:
+        break;
+    }
+
+    auto* m = static_cast<QMouseEvent*>(event);
+    QPoint pos = m->position().toPoint();
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (widget && widget != m_pWidget)
+    {
+        pos = widget->mapTo(m_pWidget, pos); // a scroll area's viewport
+    }
+    const CPoint point(pos.x(), pos.y());
+    const UINT flags = ButtonFlags(m->buttons(), m->modifiers());
+    switch (message)
+    {
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(flags, point);
+        break;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(flags, point);
+        break;
+    case WM_LBUTTONUP:
+        OnLButtonUp(flags, point);
+        break;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(flags, point);
+        break;
+    case WM_RBUTTONUP:
+        OnRButtonUp(flags, point);
+        break;
+    case WM_MBUTTONDOWN:
+        OnMButtonDown(flags, point);
+        break;
+    case WM_MBUTTONUP:
+        OnMButtonUp(flags, point);
+        break;
+    default:
+        OnMouseMove(flags, point);
+        break;
+    }
+    return true;
+}
+
+CPoint CWnd::GetMessageDevicePoint(CPoint point) const
+{
+    const double ratio = GetDevicePixelRatio();
+    QPointF position(point.x, point.y);
+    const QEvent* event = m_pMessage ? m_pMessage->m_pEvent : nullptr;
+    if (event && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress ||
+                  event->type() == QEvent::MouseButtonRelease ||
+                  event->type() == QEvent::MouseButtonDblClick))
+    {
+        QPointF exact = static_cast<const QMouseEvent*>(event)->position();
+        if (auto* widget = qobject_cast<QWidget*>(m_pMessage->m_pTarget.data());
+            widget && widget != m_pWidget)
+        {
+            exact = widget->mapTo(m_pWidget, exact);
+        }
+        if (exact.toPoint() == QPoint(point.x, point.y))
+        {
+            position = exact;
+        }
+    }
+    // Device pixel n spans logical [n / ratio, (n + 1) / ratio); Qt reports n / ratio.
+    return CPoint(static_cast<int>(std::floor(position.x() * ratio + 1e-6)),
+                  static_cast<int>(std::floor(position.y() * ratio + 1e-6)));
+}
