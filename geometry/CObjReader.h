@@ -15,6 +15,11 @@
 // line shapes through the fast paths of ObjFastLine.h, which give exactly what the
 // general way below gives or leave the line to it.
 //
+// Files: ObjSource.h (the byte sources and the chunk scanner), ObjTokens.h (the token
+// scanners and cursors of the general way), ObjScan.h and ObjNumbers.h (numbers),
+// ObjFastLine.h (the fast paths); CObjReader.cpp reads and counts, CObjReaderParsing.cpp
+// is the parsing pass.
+//
 // Accepted input and the decisions taken outside it
 // -------------------------------------------------
 // Lines end at "\n". Tokens are runs of bytes other than space, tab, "\r", "\n" and NUL.
@@ -86,20 +91,9 @@
 #pragma once
 
 #include "CMeshReader.h"
+#include "ObjSource.h"
 
 #include <cstddef>
-#include <vector>
-
-// Bytes for the reader: read in order, then once more from the start for the second
-// pass. Read may throw CFileException, which the reader reports in m_error.
-class CObjSource
-{
-public:
-    virtual ~CObjSource() = default;
-    // Copies up to nCount bytes into pBuffer and returns how many; 0 at the end.
-    virtual size_t Read(char* pBuffer, size_t nCount) = 0;
-    virtual void Rewind() = 0;
-};
 
 class CObjReader : public CMeshReader
 {

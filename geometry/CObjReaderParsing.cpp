@@ -1,0 +1,535 @@
+// CObjReader's parsing pass: each line read through a fast path or the general way, and
+// the faces dropped at the end when fewer elements were read than counted.
+#include "CObjReader.h"
+
+#include "CMesh.h"
+#include "ObjFastLine.h"
+#include "ObjSource.h"
+#include "ObjTokens.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using ObjChunks::SkipByteOrderMark;
+using ObjTokens::CLineCursor;
+using ObjTokens::CTableCursor;
+using ObjTokens::IsDelimiter;
+
+namespace
+{
+// Decoded indices of the face being parsed: vertex, texture-coordinate and normal
+// indices of k corners at 0, k and 2k. Shared by all readers, which run on one thread.
+std::vector<int> g_faceIndices(3 * 256);
+
+constexpr int kMaxCorners = 65535;
+
+// A token as it appears in a message: quoted and cut at 32 bytes.
+CString Quote(const char* begin, const char* end)
+{
+    int length = static_cast<int>(end - begin);
+    CString quoted("'");
+    quoted += length > 32 ? CString(begin, 32) + "..." : CString(begin, length);
+    quoted += "'";
+    return quoted;
+}
+
+CString Range(int count, const char* what)
+{
+    CString text;
+    if (count < 1)
+    {
+        text.Format("the file has no %s", what);
+    }
+    else
+    {
+        text.Format("%s are numbered 1 to %d", what, count);
+    }
+    return text;
+}
+} // namespace
+
+void CObjReader::ParseChunk(char* p, char* end)
+{
+#if VELMORA_OBJ_FAST_LINES
+    CMesh& mesh = *m_pMesh;
+    const unsigned nV = static_cast<unsigned>(m_nVertexLines);
+    const unsigned nT = static_cast<unsigned>(m_nTexCoordLines);
+    const unsigned nN = static_cast<unsigned>(m_nNormalLines);
+#endif
+    while (p < end)
+    {
+        // The common shapes go through the fast paths, which give exactly what the
+        // general way gives or decline; a declined line is read the general way.
+        int length = 0;
+#if VELMORA_OBJ_FAST_LINES
+        if (++m_nLine != 1)
+        {
+            float values[3];
+            if (p[0] == 'v')
+            {
+                if (p[1] == ' ')
+                {
+                    if (mesh.m_nVertices < m_nVertexLines &&
+                        (length = ObjFastLine::Floats<1, 3>(p, values)))
+                    {
+                        mesh.AddVertex(values[0], values[1], values[2]);
+                    }
+                }
+                else if (p[1] == 'n' && p[2] == ' ')
+                {
+                    if (mesh.m_nNormals < m_nNormalLines &&
+                        (length = ObjFastLine::Floats<2, 3>(p, values)))
+                    {
+                        mesh.AddNormal(values[0], values[1], values[2]);
+                    }
+                }
+                else if (p[1] == 't' && p[2] == ' ')
+                {
+                    if (mesh.m_nTexCoords < m_nTexCoordLines &&
+                        (length = ObjFastLine::Floats<2, 2>(p, values)))
+                    {
+                        mesh.AddTexCoord(values[0], values[1], 0.0f);
+                    }
+                }
+            }
+            else if (p[0] == 'f' && p[1] == ' ' && mesh.m_nFaces < m_nFaceLines)
+            {
+                length = ParseFastFace(p, nV, nT, nN);
+            }
+        }
+#else
+        ++m_nLine;
+#endif
+        if (length)
+        {
+            p += length + 1;
+            continue;
+        }
+        char* newline = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        *newline = '\0';
+        ParseLineInPlace(p, newline);
+        p = newline + 1;
+    }
+}
+
+#if VELMORA_OBJ_FAST_LINES
+int CObjReader::ParseFastFace(const char* p, unsigned nV, unsigned nT, unsigned nN)
+{
+    using ObjFastLine::kMaxCorners;
+    int lists[3][kMaxCorners];
+    int k = 0;
+    int length = ObjFastLine::Corners(p, lists[0], lists[1], lists[2], &k, &m_nFaceForm);
+    int form = m_nFaceForm;
+    if (!length)
+    {
+        return 0;
+    }
+    bool hasTexCoords = form & ObjFastLine::kFormTexCoord;
+    bool hasNormals = form & ObjFastLine::kFormNormal;
+    // An index out of range gives a problem: the general way reports it.
+    bool bad = false;
+    for (int i = 0; i < k; ++i)
+    {
+        bad |= static_cast<unsigned>(lists[0][i]) - 1u >= nV;
+        bad |= hasTexCoords && static_cast<unsigned>(lists[1][i]) - 1u >= nT;
+        bad |= hasNormals && static_cast<unsigned>(lists[2][i]) - 1u >= nN;
+    }
+    if (bad)
+    {
+        return 0;
+    }
+    m_pMesh->AddFaceWithLists(k, lists[0], hasTexCoords ? lists[1] : nullptr,
+                              hasNormals ? lists[2] : nullptr);
+    return length;
+}
+#endif
+
+void CObjReader::ParseLineInPlace(char* p, char* end)
+{
+    if (m_nLine == 1)
+    {
+        SkipByteOrderMark(p, end);
+    }
+    while (p < end && IsDelimiter(*p))
+    {
+        ++p;
+    }
+    if (p == end)
+    {
+        return;
+    }
+    // The keyword is compared in place, as ParseLine compares t[0]. The line ends in a
+    // null, so p[1] and p[2] are never read beyond it.
+    if (p[0] == 'v')
+    {
+        if (IsDelimiter(p[1]))
+        {
+            CLineCursor cursor(p + 1, end);
+            ParseElement(cursor, 'v');
+        }
+        else if ((p[1] == 'n' || p[1] == 't') && IsDelimiter(p[2]))
+        {
+            CLineCursor cursor(p + 2, end);
+            ParseElement(cursor, p[1]);
+        }
+    }
+    else if (p[0] == 'f' && IsDelimiter(p[1]))
+    {
+        CLineCursor cursor(p + 1, end);
+        ParseFace(cursor);
+    }
+}
+
+bool CObjReader::CheckCapacity(int nCount, int nCapacity)
+{
+    if (nCount < nCapacity)
+    {
+        return true;
+    }
+    if (!m_bChangedReported)
+    {
+        m_bChangedReported = true;
+        AddProblem(m_nLine, "the file changed while it was read: lines beyond those first "
+                            "counted are skipped");
+    }
+    return false;
+}
+
+void CObjReader::ParseLine(int n, char** t)
+{
+    const char* keyword = t[0];
+    if (keyword[0] == '#')
+    {
+        return;
+    }
+    CTableCursor cursor(t + 1, n - 1);
+    if (std::strcmp(keyword, "v") == 0)
+    {
+        ParseElement(cursor, 'v');
+    }
+    else if (std::strcmp(keyword, "vn") == 0 || std::strcmp(keyword, "vt") == 0)
+    {
+        ParseElement(cursor, keyword[1]);
+    }
+    else if (std::strcmp(keyword, "f") == 0)
+    {
+        ParseFace(cursor);
+    }
+}
+
+template <typename TCursor> void CObjReader::ParseElement(TCursor& cursor, char kind)
+{
+    // kind is 'v' (position), 'n' (normal) or 't' (texture coordinate, where a missing v
+    // is the format's own default of 0).
+    const int nWanted = kind == 't' ? 2 : 3;
+    const int nRequired = kind == 't' ? 1 : 3;
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    int i = 0;
+    for (; i < nWanted; ++i)
+    {
+        // "#" ends the corners of a face but not the numbers here: it is a token like
+        // any other, which atof reads as 0.
+        const char* token = cursor.Next();
+        if (!token)
+        {
+            break;
+        }
+        const char* end = token;
+        bool number = false;
+        float value = ObjTokens::ScanFloatToken<TCursor::kPadded>(token, &end, &number);
+        cursor.Skip(end);
+        if (!number)
+        {
+            AddProblem(m_nLine, Quote(token, end) + " is not a number; read as 0");
+        }
+        else if (std::isnan(value))
+        {
+            // Kept: the bounding box leaves NaN out (its comparisons are false), so only
+            // this element is affected, while a 0 would pull the box and move every vertex.
+            AddProblem(m_nLine, Quote(token, end) + " reads as NaN; kept as read");
+        }
+        else if (!std::isfinite(value))
+        {
+            AddProblem(m_nLine,
+                       Quote(token, end) + " is not a finite single-precision number; stored as 0");
+            value = 0.0f;
+        }
+        values[i] = value;
+    }
+    if (i < nRequired)
+    {
+        CString message;
+        message.Format("%s has %d of %d numbers; the missing ones are 0",
+                       kind == 'v'   ? "v"
+                       : kind == 'n' ? "vn"
+                                     : "vt",
+                       i, nWanted);
+        AddProblem(m_nLine, message);
+    }
+    CMesh& mesh = *m_pMesh;
+    if (kind == 'v')
+    {
+        if (CheckCapacity(mesh.m_nVertices, m_nVertexLines))
+        {
+            mesh.AddVertex(values[0], values[1], values[2]);
+        }
+    }
+    else if (kind == 'n')
+    {
+        if (CheckCapacity(mesh.m_nNormals, m_nNormalLines))
+        {
+            mesh.AddNormal(values[0], values[1], values[2]);
+        }
+    }
+    else if (CheckCapacity(mesh.m_nTexCoords, m_nTexCoordLines))
+    {
+        mesh.AddTexCoord(values[0], values[1], 0.0f);
+    }
+}
+
+template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
+{
+    CMesh& mesh = *m_pMesh;
+    int k = 0;
+    int nWithTexCoord = 0;
+    int nWithNormal = 0;
+    int badVertexCorner = -1;
+    int badTexCorner = -1;
+    int badNormalCorner = -1;
+    const unsigned nV = static_cast<unsigned>(m_nVertexLines);
+    const unsigned nT = static_cast<unsigned>(m_nTexCoordLines);
+    const unsigned nN = static_cast<unsigned>(m_nNormalLines);
+    // While k is unknown, corner i's vertex, texture-coordinate and normal indices go to
+    // scratch[3i], [3i + 1] and [3i + 2]; they are split into lists below.
+    int* scratch = g_faceIndices.data();
+    size_t scratchSize = g_faceIndices.size();
+    for (;;)
+    {
+        const char* corner = cursor.Next();
+        if (!corner || corner[0] == '#')
+        {
+            break;
+        }
+        if (3 * static_cast<size_t>(k) + 3 > scratchSize)
+        {
+            g_faceIndices.resize(2 * scratchSize);
+            scratch = g_faceIndices.data();
+            scratchSize = g_faceIndices.size();
+        }
+        int* slot = scratch + 3 * k;
+        const char* s = corner;
+        // Index 0 is not an OBJ index, negative (relative) indices are not interpreted,
+        // and an index must name one of the file's elements.
+        int v = ObjTokens::ScanIntField<TCursor::kPadded>(corner, &s);
+        if (static_cast<unsigned>(v) - 1u >= nV && badVertexCorner < 0)
+        {
+            badVertexCorner = k;
+        }
+        slot[0] = v;
+        s = ObjTokens::SlashOrEnd(s);
+        if (*s == '/')
+        {
+            const char* second = nullptr;
+            const char* q = s + 1;
+            if (*q == '/')
+            {
+                second = q;
+            }
+            else if (!IsDelimiter(*q))
+            {
+                int tc = ObjTokens::ScanIntField<TCursor::kPadded>(q, &s);
+                if (static_cast<unsigned>(tc) - 1u >= nT && badTexCorner < 0)
+                {
+                    badTexCorner = k;
+                }
+                slot[1] = tc;
+                ++nWithTexCoord;
+                s = ObjTokens::SlashOrEnd(s);
+                second = *s == '/' ? s : nullptr;
+            }
+            if (second && !IsDelimiter(second[1]))
+            {
+                int nc = ObjTokens::ScanIntField<TCursor::kPadded>(second + 1, &s);
+                if (static_cast<unsigned>(nc) - 1u >= nN && badNormalCorner < 0)
+                {
+                    badNormalCorner = k;
+                }
+                slot[2] = nc;
+                ++nWithNormal;
+            }
+            else if (second)
+            {
+                s = second + 1;
+            }
+        }
+        cursor.Skip(ObjTokens::TokenEnd(s));
+        ++k;
+    }
+    if (k == 0)
+    {
+        AddProblem(m_nLine, "face without corners skipped");
+        return;
+    }
+    if (k > kMaxCorners)
+    {
+        CString message;
+        message.Format("face of %d corners skipped (at most %d)", k, kMaxCorners);
+        AddProblem(m_nLine, message);
+        return;
+    }
+    if (!CheckCapacity(mesh.m_nFaces, m_nFaceLines))
+    {
+        return;
+    }
+    if (badVertexCorner >= 0)
+    {
+        CString message;
+        message.Format("face skipped: corner %d has vertex index %d (%s)", badVertexCorner + 1,
+                       scratch[3 * badVertexCorner], Range(m_nVertexLines, "vertices").GetString());
+        AddProblem(m_nLine, message);
+        return;
+    }
+    bool keepTexCoords = nWithTexCoord == k && badTexCorner < 0;
+    bool keepNormals = nWithNormal == k && badNormalCorner < 0;
+    if (nWithTexCoord > 0 && !keepTexCoords)
+    {
+        CString message;
+        if (nWithTexCoord < k)
+        {
+            message.Format("texture-coordinate list dropped: %d of %d corners have an index",
+                           nWithTexCoord, k);
+        }
+        else
+        {
+            message.Format("texture-coordinate list dropped: corner %d has index %d (%s)",
+                           badTexCorner + 1, scratch[3 * badTexCorner + 1],
+                           Range(m_nTexCoordLines, "texture coordinates").GetString());
+        }
+        AddProblem(m_nLine, message);
+    }
+    if (nWithNormal > 0 && !keepNormals)
+    {
+        CString message;
+        if (nWithNormal < k)
+        {
+            message.Format("normal list dropped: %d of %d corners have an index", nWithNormal, k);
+        }
+        else
+        {
+            message.Format("normal list dropped: corner %d has index %d (%s)", badNormalCorner + 1,
+                           scratch[3 * badNormalCorner + 2],
+                           Range(m_nNormalLines, "normals").GetString());
+        }
+        AddProblem(m_nLine, message);
+    }
+    if (g_faceIndices.size() < 6 * static_cast<size_t>(k))
+    {
+        g_faceIndices.resize(6 * static_cast<size_t>(k));
+        scratch = g_faceIndices.data();
+    }
+    int* lists = scratch + 3 * k;
+    for (int i = 0; i < k; ++i)
+    {
+        lists[i] = scratch[3 * i];
+        lists[k + i] = scratch[3 * i + 1];
+        lists[2 * k + i] = scratch[3 * i + 2];
+    }
+    mesh.AddFace(k, lists);
+    if (keepTexCoords)
+    {
+        mesh.AddFaceTexCoords(k, lists + k);
+    }
+    if (keepNormals)
+    {
+        mesh.AddFaceNormals(k, lists + 2 * k);
+    }
+}
+
+void CObjReader::DropDanglingFaces()
+{
+    CMesh& mesh = *m_pMesh;
+    if (!mesh.m_faceVertices ||
+        (mesh.m_nVertices == m_nVertexLines && mesh.m_nTexCoords == m_nTexCoordLines &&
+         mesh.m_nNormals == m_nNormalLines))
+    {
+        return;
+    }
+    // Indices were checked against the counted elements; fewer were read, so some may
+    // now point past the end of what the arrays hold.
+    int kept = 0;
+    int droppedFaces = 0;
+    int droppedLists = 0;
+    for (int f = 0; f < mesh.m_nFaces; ++f)
+    {
+        int n = mesh.m_faceSizes[f];
+        int* vertices = mesh.m_faceVertices[f];
+        int* texCoords = mesh.m_faceTexCoords[f];
+        int* normals = mesh.m_faceNormals[f];
+        bool bad = false;
+        for (int i = 0; i < n && !bad; ++i)
+        {
+            bad = vertices[i] >= mesh.m_nVertices;
+        }
+        if (!bad && texCoords)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                if (texCoords[i] >= mesh.m_nTexCoords)
+                {
+                    texCoords = nullptr;
+                    --mesh.m_nFaceTexCoords;
+                    ++droppedLists;
+                    break;
+                }
+            }
+        }
+        if (!bad && normals)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                if (normals[i] >= mesh.m_nNormals)
+                {
+                    normals = nullptr;
+                    --mesh.m_nFaceNormals;
+                    ++droppedLists;
+                    break;
+                }
+            }
+        }
+        if (bad)
+        {
+            ++droppedFaces;
+            mesh.m_nFaceTexCoords -= texCoords ? 1 : 0;
+            mesh.m_nFaceNormals -= normals ? 1 : 0;
+            continue;
+        }
+        mesh.m_faceVertices[kept] = vertices;
+        mesh.m_faceTexCoords[kept] = texCoords;
+        mesh.m_faceNormals[kept] = normals;
+        mesh.m_faceSizes[kept] = static_cast<WORD>(n);
+        ++kept;
+    }
+    for (int f = kept; f < mesh.m_nFaces; ++f)
+    {
+        mesh.m_faceVertices[f] = nullptr;
+        mesh.m_faceTexCoords[f] = nullptr;
+        mesh.m_faceNormals[f] = nullptr;
+    }
+    mesh.m_nFaces = kept;
+    mesh.m_faceSizes.SetSize(kept);
+    if (m_error.IsEmpty() && !m_bChangedReported)
+    {
+        AddProblem(0, "the file changed while it was read: it has fewer elements than first "
+                      "counted");
+    }
+    if (droppedFaces > 0 || droppedLists > 0)
+    {
+        CString message;
+        message.Format("%d faces and %d index lists referring to elements that were not read "
+                       "were dropped",
+                       droppedFaces, droppedLists);
+        AddProblem(0, message);
+    }
+}

@@ -1,0 +1,37 @@
+#include "ObjSource.h"
+
+#include "StdioFile.h"
+
+#include <algorithm>
+
+size_t CObjFileSource::Read(char* pBuffer, size_t nCount)
+{
+    size_t total = 0;
+    while (total < nCount)
+    {
+        UINT chunk = static_cast<UINT>(std::min<size_t>(nCount - total, 1u << 30));
+        UINT got = m_file.Read(pBuffer + total, chunk);
+        if (got == 0)
+        {
+            break;
+        }
+        total += got;
+    }
+    return total;
+}
+
+void CObjFileSource::Rewind()
+{
+    m_file.SeekToBegin();
+}
+
+size_t CObjMemorySource::Read(char* pBuffer, size_t nCount)
+{
+    size_t n = std::min(nCount, m_nSize - m_nPos);
+    if (n > 0)
+    {
+        std::memcpy(pBuffer, m_pData + m_nPos, n);
+    }
+    m_nPos += n;
+    return n;
+}
