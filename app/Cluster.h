@@ -7,6 +7,6 @@
 struct Cluster
 {
     CString m_name;
-    CWordArray m_faces; // 0-based face indices
+    CDWordArray m_faces; // 0-based face indices, 32-bit: every face of any head fits
     COLORREF m_color = 0;
 };

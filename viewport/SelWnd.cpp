@@ -130,7 +130,6 @@ void CSelWnd::SetLit()
 void CSelWnd::SetMesh(CMesh* mesh)
 {
     m_pMesh = mesh;
-    m_bReportedFaceRange = false;
     if (!mesh)
     {
         return;
@@ -281,7 +280,7 @@ void CSelWnd::NotifyFacePicked(int entry)
     notice.hdr.hwndFrom = this;
     notice.hdr.idFrom = static_cast<UINT>(GetDlgCtrlID());
     notice.hdr.code = SWN_FACEPICKED;
-    notice.iFace = cluster->m_faces.GetAt(entry);
+    notice.iFace = static_cast<int>(cluster->m_faces.GetAt(entry));
     notice.iEntry = entry;
     parent->SendMessage(WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
 }

@@ -22,9 +22,6 @@
 //   kPickCandidates nearest (mean corner distance), so the pick is the nearest face as if
 //   there were no limit; a face already in the cluster anywhere under the cursor still
 //   stops the pick.
-// - A face index above 65535 does not fit a cluster's 16-bit entry: it is never stored
-//   (truncated it would name another face). The pick appends nothing, and the first such
-//   refusal for a mesh tells the user in a message box.
 // - A corner gluProject cannot project (in the plane of the eye) adds nothing to its
 //   face's rectangle; when the cursor cannot be unprojected (a singular matrix), the
 //   candidate with the lowest face index is taken.
@@ -38,8 +35,6 @@
 class CMesh;
 
 constexpr int kPickCandidates = 64;
-// The largest face index a cluster entry can hold.
-constexpr int kMaxClusterFace = 0xFFFF;
 
 // Sent to the parent as WM_NOTIFY each time Shift-picking has appended a face to the
 // current cluster; lParam points to an NMFACEPICKED.
@@ -111,8 +106,4 @@ public:
 private:
     void CommitDrag();
     void NotifyFacePicked(int entry);
-    // Tells the user, once per mesh, that a face beyond the cluster's range was refused.
-    void ReportFaceOutOfRange(int face);
-
-    bool m_bReportedFaceRange = false;
 };

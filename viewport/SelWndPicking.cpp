@@ -18,10 +18,10 @@ namespace
 bool ClusterHasFace(const Cluster& cluster, int face)
 {
     const int n = cluster.m_faces.GetSize();
-    const WORD* faces = cluster.m_faces.GetData();
+    const DWORD* faces = cluster.m_faces.GetData();
     for (int j = 0; j < n; ++j)
     {
-        if (faces[j] == face)
+        if (faces[j] == static_cast<DWORD>(face))
         {
             return true;
         }
@@ -169,25 +169,5 @@ int CSelWnd::PickFace(int x, int y)
         }
     }
 
-    const int face = g_pickCandidates[chosen];
-    if (face > kMaxClusterFace)
-    {
-        ReportFaceOutOfRange(face);
-        return -1;
-    }
-    return cluster->m_faces.Add(static_cast<WORD>(face));
-}
-
-void CSelWnd::ReportFaceOutOfRange(int face)
-{
-    if (m_bReportedFaceRange)
-    {
-        return;
-    }
-    m_bReportedFaceRange = true;
-    CString text;
-    text.Format("Face %d cannot be added to a cluster: clusters hold faces 0 to %d only. "
-                "Faces beyond %d of this head are not picked.",
-                face, kMaxClusterFace, kMaxClusterFace);
-    MessageBox(text, nullptr, MB_OK | MB_ICONWARNING);
+    return cluster->m_faces.Add(static_cast<DWORD>(g_pickCandidates[chosen]));
 }

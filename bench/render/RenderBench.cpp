@@ -270,8 +270,8 @@ void BM_RefreshFaceRects(benchmark::State& state)
     glPopMatrix();
 }
 
-// A point below the centre where a pick appends a face: faces above 65535 (most of this
-// head) cannot go into a cluster, and a refused pick ends early.
+// A point at or below the centre where a pick appends a face, so that the benchmark
+// measures whole picks.
 CPoint PickPoint()
 {
     CSelWnd& view = g_bench->m_view;

@@ -1,4 +1,5 @@
-// CWordArray and CPtrArray: growable arrays of unsigned 16-bit values and of pointers.
+// CWordArray, CDWordArray and CPtrArray: growable arrays of unsigned 16-bit values, of
+// unsigned 32-bit values and of pointers.
 // Indices are 32-bit signed; GetAt and operator[] do not check them.
 #pragma once
 
@@ -48,6 +49,10 @@ private:
 };
 
 class CWordArray : public CTypedArray<WORD>
+{
+};
+
+class CDWordArray : public CTypedArray<DWORD>
 {
 };
 

@@ -37,6 +37,13 @@ TEST(ArraysTest, GrowAndEmpty)
     words.SetSize(0, -1);
     EXPECT_EQ(words.GetSize(), 0);
 
+    // 32-bit entries keep what 16 bits would truncate.
+    CDWordArray dwords;
+    EXPECT_EQ(dwords.Add(65536), 0);
+    EXPECT_EQ(dwords.Add(0xFFFFFFFFu), 1);
+    EXPECT_EQ(dwords[0], 65536u);
+    EXPECT_EQ(dwords.GetAt(1), 0xFFFFFFFFu);
+
     CPtrArray ptrs;
     int a = 0;
     ptrs.Add(&a);

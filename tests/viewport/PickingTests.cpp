@@ -220,7 +220,7 @@ TEST_F(PickingTest, OverlappingFacesGoToTheNearerAndTiesToTheLowerIndex)
         m_cluster.m_faces.RemoveAll();
         for (int f : row.inCluster)
         {
-            m_cluster.m_faces.Add(static_cast<WORD>(f));
+            m_cluster.m_faces.Add(static_cast<DWORD>(f));
         }
         int result = PickAt(30, 30);
         EXPECT_EQ(result >= 0, row.inCluster.empty());
@@ -328,7 +328,7 @@ TEST_F(PickingTest, MoreThanSixtyFourFacesUnderTheCursorPickTheNearest)
         m_cluster.m_faces.RemoveAll();
         if (row.inCluster >= 0)
         {
-            m_cluster.m_faces.Add(static_cast<WORD>(row.inCluster));
+            m_cluster.m_faces.Add(static_cast<DWORD>(row.inCluster));
         }
         int result = PickAt(25, 25);
         if (row.expected < 0)
@@ -350,43 +350,54 @@ TEST_F(PickingTest, MoreThanSixtyFourFacesUnderTheCursorPickTheNearest)
     }
 }
 
-TEST_F(PickingTest, FacesBeyondTheClusterRangeAreRefusedAndReportedOnce)
+TEST_F(PickingTest, ASweepOverADenseHeadHoldsFacesPastSixtyFiveThousand)
 {
-    // Faces without corners up to 65534, then the squares the cases use.
+    // 256 x 320 unit cells, 81,920 faces: the top 64 rows are faces 65,536 and up. The
+    // camera looks at them from close enough that each cell spans several pixels.
+    const int columns = 256;
+    const int rows = 320;
     std::vector<CVector3> vertices;
-    std::vector<CTestFace> faces(static_cast<size_t>(kMaxClusterFace));
-    auto square = [&](float x0, float y0, float x1, float y1, float z)
+    std::vector<CTestFace> faces;
+    for (int j = 0; j <= rows; ++j)
     {
-        int base = static_cast<int>(vertices.size());
-        vertices.insert(vertices.end(), {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
-        return CTestFace{{base, base + 1, base + 2, base + 3}, {}};
-    };
-    faces[100] = square(40, 0, 60, 20, 0);     // 100: far
-    faces.push_back(square(0, 0, 10, 10, 0));  // 65535: the last index a cluster holds
-    faces.push_back(square(20, 0, 30, 10, 0)); // 65536
-    faces.push_back(square(45, 5, 55, 15, 5)); // 65537: near, over face 100
+        for (int i = 0; i <= columns; ++i)
+        {
+            vertices.emplace_back(static_cast<float>(i), static_cast<float>(j), 0.0f);
+        }
+    }
+    for (int j = 0; j < rows; ++j)
+    {
+        for (int i = 0; i < columns; ++i)
+        {
+            const int a = j * (columns + 1) + i;
+            faces.push_back({{a, a + 1, a + columns + 2, a + columns + 1}, {}});
+        }
+    }
     auto mesh = BuildMesh(vertices, faces);
-    Attach(mesh.get());
+    m_wnd.SetMesh(mesh.get()); // centred: y -160..160, the dense rows from y 96 up
+    m_wnd.OnSize(SIZE_RESTORED, 100, 100);
+    g_translation = CVector3(0.0f, -130.0f, -200.0f);
+    m_wnd.Render();
+    ASSERT_EQ(m_wnd.m_nFaceRects, columns * rows);
 
-    EXPECT_GE(PickAt(5, 5), 0);
-    EXPECT_EQ(Faces(), std::vector<int>{65535});
-    m_cluster.m_faces.RemoveAll();
-
-    EXPECT_EQ(PickAt(25, 5), -1);
-    EXPECT_TRUE(Faces().empty()) << "never stored as its low 16 bits (face 0)";
-    std::vector<CMessageBoxRecord> boxes = CMessageBoxSeam::Take();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(std::string(boxes[0].m_text).find("65536"), std::string::npos);
-    EXPECT_NE(std::string(boxes[0].m_text).find("65535"), std::string::npos);
-
-    // The nearest face cannot be stored: nothing is, not even face 100 behind it, and
-    // the user was told already.
-    EXPECT_EQ(PickAt(50, 10), -1);
-    EXPECT_TRUE(Faces().empty());
+    std::vector<int> swept;
+    for (int x = 5; x < 95; x += 7)
+    {
+        m_wnd.OnMouseMove(MK_SHIFT | MK_LBUTTON, CPoint(x, 50));
+        ASSERT_EQ(m_cluster.m_faces.GetSize(), static_cast<int>(swept.size()) + 1) << "at " << x;
+        const int face = static_cast<int>(m_cluster.m_faces.GetAt(m_cluster.m_faces.GetSize() - 1));
+        EXPECT_GT(face, 65535);
+        const POINT p{x, 50};
+        EXPECT_TRUE(PtInRect(&m_wnd.m_faceRects[face], p)) << "face " << face << " at " << x;
+        swept.push_back(face);
+    }
+    // Moving back over them adds nothing, and nothing was ever refused or reported.
+    for (int x = 5; x < 95; x += 7)
+    {
+        m_wnd.OnMouseMove(MK_SHIFT, CPoint(x, 50));
+    }
+    EXPECT_EQ(Faces(), swept);
     EXPECT_TRUE(CMessageBoxSeam::Take().empty());
-    // Away from face 65537, face 100 is picked as usual.
-    EXPECT_GE(PickAt(42, 2), 0);
-    EXPECT_EQ(Faces(), std::vector<int>{100});
 }
 
 TEST_F(PickingTest, ASingularViewTakesTheLowestCandidate)
