@@ -1,4 +1,5 @@
-# Shared by scripts/run and scripts/test: package installation and the build.
+# Shared by scripts/run, scripts/test and scripts/bench: package installation, the build
+# and the environment of a headless run.
 # shellcheck shell=bash
 
 VELMORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -39,10 +40,33 @@ velmora_install_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# velmora_build DIR [cmake options...]
+# velmora_build DIR [cmake options...] [--target TARGET...]: configures DIR and builds
+# every target, or only the ones named after --target.
 velmora_build() {
   local dir="$1"
   shift
-  cmake -S "$VELMORA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+  local options=() targets=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "--target" ]; then
+      shift
+      targets=(--target "$@")
+      break
+    fi
+    options+=("$1")
+    shift
+  done
+  cmake -S "$VELMORA_ROOT" -B "$dir" -G Ninja "${options[@]}" >/dev/null
+  cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
+}
+
+# Exports what a run under xvfb-run needs: Mesa's software OpenGL through Qt's X11
+# platform, and a runtime folder of the run's own, as a desktop session would give (Qt
+# asks for one), removed when the script exits.
+velmora_headless_environment() {
+  XDG_RUNTIME_DIR="$(mktemp -d)"
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+  export LIBGL_ALWAYS_SOFTWARE=1
+  export QT_QPA_PLATFORM=xcb
+  export GALLIUM_DRIVER=llvmpipe
 }
