@@ -16,16 +16,20 @@
 
 #include <GL/gl.h>
 
-// A plain top-level window that hosts the view under test. Test programs run side by side
-// on one X server, so each process takes a place of its own on the screen.
+#include <algorithm>
+
+// A plain top-level window that hosts the view under test, placed inside the screen's
+// available area whatever its size (the tests read the frame's pixels back from the
+// screen). Every suite that uses the display holds CTest's "display" lock, so no window of
+// another test program shares the screen.
 class CHostFrame : public CWnd
 {
 public:
     BOOL CreateFrame(int width, int height)
     {
-        const int slot = static_cast<int>(QCoreApplication::applicationPid() % 16);
-        const int x = 40 + (slot % 4) * 380;
-        const int y = 40 + (slot / 4) * 290;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const int x = area.left() + std::clamp(area.width() - width, 0, 40);
+        const int y = area.top() + std::clamp(area.height() - height, 0, 40);
         RECT r{x, y, x + width, y + height};
         return Create(nullptr, "viewport test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, r, nullptr, 0);
     }
