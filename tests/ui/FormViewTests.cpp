@@ -17,6 +17,7 @@
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
+#include "NeedsDisplay.h"
 #include "Profile.h"
 #include "Resource.h"
 #include "Resources.h"
@@ -543,10 +544,7 @@ TEST_F(FormViewTest, AHeadOfAnotherTopologyIsDrawnSafelyWithTheOldBlendShapes)
     CSelWnd& head = m_pView->m_selWnd;
     ASSERT_NE(head.m_pMesh, nullptr);
     ASSERT_EQ(head.m_pMesh->m_nVertices, 12);
-    if (!head.m_hRC)
-    {
-        GTEST_SKIP() << "no OpenGL context on this display";
-    }
+    VELMORA_NEEDS_DISPLAY(head.m_hRC, "no OpenGL context on this display");
     head.Render();
     wglMakeCurrent(head.m_hDC, head.m_hRC);
     std::vector<CVector3> drawn = FeedbackVertices([&] { head.m_pMesh->DrawLit(); });
@@ -574,6 +572,7 @@ TEST_F(FormViewTest, AHeadOfAnotherTopologyIsDrawnSafelyWithTheOldBlendShapes)
 TEST_F(FormViewTest, DispSwitchesTheDrawingModeAndTwiceReturnsIt)
 {
     CSelWnd& head = m_pView->m_selWnd;
+    VELMORA_NEEDS_DISPLAY(head.m_hRC, "no OpenGL context on this display");
     ASSERT_EQ(head.m_bLit, 1);
     ASSERT_EQ(theApp.GetDisplayMode(), 0);
     CUpdateCounter updates;
@@ -582,23 +581,17 @@ TEST_F(FormViewTest, DispSwitchesTheDrawingModeAndTwiceReturnsIt)
     Click(disp);
     EXPECT_EQ(head.m_bLit, 0) << "the first Disp gives the wireframe";
     EXPECT_EQ(theApp.GetDisplayMode(), 1);
-    if (head.m_hRC)
-    {
-        wglMakeCurrent(head.m_hDC, head.m_hRC);
-        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-    }
+    wglMakeCurrent(head.m_hDC, head.m_hRC);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(PumpUntil([&] { return updates.m_nUpdates > 0; }));
     Click(disp);
     EXPECT_EQ(head.m_bLit, 1);
     EXPECT_EQ(theApp.GetDisplayMode(), 0);
-    if (head.m_hRC)
-    {
-        wglMakeCurrent(head.m_hDC, head.m_hRC);
-        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-        GLint mode[2] = {0, 0};
-        glGetIntegerv(GL_POLYGON_MODE, mode);
-        EXPECT_EQ(mode[0], GL_FILL);
-    }
+    wglMakeCurrent(head.m_hDC, head.m_hRC);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    GLint mode[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL);
     head.GetNativeWindow()->removeEventFilter(&updates);
 }
 
@@ -686,10 +679,7 @@ TEST_F(FormViewTest, CommandsOfTheViewAreEnabledAndUnhandledOnesAreNot)
 TEST_F(FormViewTest, OpenGLInfoListsTheFourIdentificationStrings)
 {
     CSelWnd& head = m_pView->m_selWnd;
-    if (!head.m_hRC)
-    {
-        GTEST_SKIP() << "no OpenGL context on this display";
-    }
+    VELMORA_NEEDS_DISPLAY(head.m_hRC, "no OpenGL context on this display");
     CString vendor, renderer, version, extensions;
     wglMakeCurrent(head.m_hDC, head.m_hRC);
     head.GetGLInfo(vendor, renderer, version, extensions);
@@ -725,10 +715,7 @@ TEST_F(FormViewTest, OpenGLInfoWithoutAContextSaysThereIsNone)
 TEST_F(FormViewTest, EachPickedFaceShowsTheClusterAndItsFaceCount)
 {
     CSelWnd& head = m_pView->m_selWnd;
-    if (!head.m_hRC)
-    {
-        GTEST_SKIP() << "no OpenGL context on this display";
-    }
+    VELMORA_NEEDS_DISPLAY(head.m_hRC, "no OpenGL context on this display");
     head.Render(); // the face rectangles of this view
     ASSERT_EQ(head.m_nFaceRects, 2);
     auto centre = [&](int f)

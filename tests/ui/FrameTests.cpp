@@ -11,6 +11,7 @@
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
+#include "NeedsDisplay.h"
 #include "Profile.h"
 #include "Resource.h"
 #include "Resources.h"
@@ -428,10 +429,7 @@ TEST_F(FrameTest, LockIndicatorsFollowTheKeyboard)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     Display* display = x11 ? x11->display() : nullptr;
-    if (!display)
-    {
-        GTEST_SKIP() << "not an X11 session";
-    }
+    VELMORA_NEEDS_DISPLAY(display, "not an X11 session");
     CStatusBar& status = m_pFrame->m_wndStatusBar;
     XkbLockModifiers(display, XkbUseCoreKbd, LockMask, LockMask);
     XSync(display, False);
@@ -499,10 +497,7 @@ TEST_F(FrameTest, AboutBoxShowsTheHeadWindowsOpenGLIdentification)
     CSelWnd headWnd;
     ASSERT_TRUE(headWnd.Create(nullptr, "Sel window", WS_CHILD | WS_VISIBLE,
                                CRect(10, 15, 210, 165), m_pFrame->GetActiveView(), IDC_SEL_WINDOW));
-    if (!headWnd.m_hRC)
-    {
-        GTEST_SKIP() << "no OpenGL context on this display";
-    }
+    VELMORA_NEEDS_DISPLAY(headWnd.m_hRC, "no OpenGL context on this display");
     CString vendor, renderer, version, extensions;
     headWnd.GetGLInfo(vendor, renderer, version, extensions);
     ASSERT_FALSE(vendor.IsEmpty());
