@@ -1,7 +1,26 @@
 // CProfile: the per-user key-value store behind GetProfileString and
 // WriteProfileString. An INI file named after the executable, in the user's
-// configuration folder, or in the folder named by VELMORA_PROFILE_DIR (tests and
-// scripts/run point it at a folder of their own).
+// configuration folder (~/.config), or in the folder named by VELMORA_PROFILE_DIR (tests
+// and scripts/run point it at a folder of their own).
+//
+// The file is read as the platform's profile files are, byte for byte:
+//   - a line "[name]" starts a section; "name=value" is an entry of the section above it;
+//     a line whose first character other than a blank is ";" is a comment; a line that is
+//     none of these (no "=", an empty name, a "[" without "]") is kept and never read;
+//   - section and entry names match regardless of case; blanks (spaces, tabs) around a
+//     name and around a value are not part of it; a value is the rest of the line after
+//     "=", with no escapes and no lists ("a,b\c" is those five bytes); one pair of double
+//     quotes around the whole value is taken off, so that a value can begin or end with a
+//     blank;
+//   - lines end with "\n" or "\r\n" (a file written with CRLF reads the same); a UTF-8
+//     byte-order mark at the start is skipped;
+//   - when a section or an entry appears twice, the first entry found (in the order of the
+//     file, across every section of that name) is the one read and the one written.
+// A write replaces that entry's value in place (its line keeps its name as spelt and its
+// line end), or adds the entry to the section's first occurrence, or appends the section
+// at the end of the file; new lines take the file's line end. Every other byte of the
+// file stays as it was. The file is replaced at once (written beside it and renamed), so
+// that a crash leaves the old file or the new one.
 #pragma once
 
 #include "CString.h"
@@ -18,9 +37,10 @@ public:
 
     // The stored value, or def when there is none or the store cannot be read.
     static CString GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def = nullptr);
-    // FALSE, with the reason in LastError, when the value could not be stored. A settings
-    // file that holds anything but sections and entries (a comment, a damaged line, bytes
-    // that are no UTF-8) is never rewritten, since rewriting would drop that part of it.
+    // Stores value, or removes the entry (every occurrence in the section) when value is
+    // null. FALSE, with the reason in LastError, when it could not be stored: the file
+    // cannot be read (it would be lost) or written, is read-only, or is no regular file;
+    // the folder cannot be made; the value holds a line break. The file is then unchanged.
     static BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
     static int GetProfileInt(LPCTSTR section, LPCTSTR entry, int def);
     static BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value);
@@ -31,7 +51,4 @@ public:
     // Whether the last WriteProfileString was refused (LastError says why).
     static BOOL LastWriteFailed();
     static CString LastError();
-
-private:
-    static BOOL WriteValue(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
 };

@@ -176,8 +176,12 @@ TEST(LifecycleTest, StartUpWithAStoredPathThatIsNoHeadAndADamagedProfile)
         CProfile::SetFolder(profile.path().c_str());
         // Besides the head, the profile holds a line that is no setting: no write in the
         // whole session may drop it.
-        std::string content = "[System]\nFaceShapeName=" + c.path +
-                              "\n[Recent File List]\nFile1=/work/a.doc\nhand-written note\n";
+        auto profileWith = [](const std::string& head)
+        {
+            return "[System]\nFaceShapeName=" + head +
+                   "\n[Recent File List]\nFile1=/work/a.doc\nhand-written note\n";
+        };
+        std::string content = profileWith(c.path);
         std::string ini = CProfile::GetFilePath().GetString();
         profile.Write(ini.substr(ini.rfind('/') + 1), content);
         CMessageBoxSeam::BeginRecording();
@@ -191,8 +195,7 @@ TEST(LifecycleTest, StartUpWithAStoredPathThatIsNoHeadAndADamagedProfile)
             EXPECT_EQ(theApp.m_pHeadMesh->m_nFaces, 0);
         }
         QApplication::processEvents();
-        // Face shape still replaces the head; the profile, which it cannot rewrite without
-        // dropping the note, stays as it was.
+        // Face shape still replaces the head and stores its path; the note stays.
         QueueHeadShape("", Asset("head.obj"));
         theApp.m_pMainWnd->SendMessage(WM_COMMAND, ID_FACE_SHAPE);
         ASSERT_NE(theApp.m_pHeadMesh, nullptr);
@@ -204,7 +207,7 @@ TEST(LifecycleTest, StartUpWithAStoredPathThatIsNoHeadAndADamagedProfile)
         theApp.CloseAllDocumentsAndTemplates();
         CModalSeam::End();
         CMessageBoxSeam::EndRecording();
-        EXPECT_EQ(ReadWholeFile(ini), content);
+        EXPECT_EQ(ReadWholeFile(ini), profileWith(Asset("head.obj")));
     }
     ::close(writer);
     CProfile::SetFolder("");

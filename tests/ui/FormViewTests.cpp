@@ -527,6 +527,21 @@ TEST_F(FormViewTest, FaceShapeTellsWhenTheChoiceCannotBeStored)
         << boxes[0].m_text.GetString();
 }
 
+TEST_F(FormViewTest, FaceShapeStoresThePathInAHandWrittenProfileAndKeepsTheRest)
+{
+    std::string other = m_files.Write("other.obj", kOtherHeadObj);
+    std::string ini = CProfile::GetFilePath().GetString();
+    const std::string before = "; my settings, by hand\r\n[system]\r\nfaceshapename = /old.obj"
+                               "\r\n[Recent File List]\r\nFile1=/heads/a,b.doc\r\n";
+    m_profile.Write(ini.substr(ini.rfind('/') + 1), before);
+    QueueHeadShape(other, IDOK, "ignored");
+    Command(ID_FACE_SHAPE);
+    ASSERT_EQ(CModalSeam::Take().size(), 1u);
+    EXPECT_TRUE(CMessageBoxSeam::Take().empty()) << "no warning";
+    EXPECT_EQ(ReadWholeFile(ini), "; my settings, by hand\r\n[system]\r\nfaceshapename = " + other +
+                                      "\r\n[Recent File List]\r\nFile1=/heads/a,b.doc\r\n");
+}
+
 TEST_F(FormViewTest, AHeadOfAnotherTopologyIsDrawnSafelyWithTheOldBlendShapes)
 {
     std::string raised = m_files.Write("raised.obj", kHeadRaisedObj);
