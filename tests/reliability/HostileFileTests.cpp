@@ -1,11 +1,14 @@
-// Hostile OBJ files read the way the program reads a head: written to disk, Load, Detach,
-// then walked as every consumer walks a mesh. Each case states the mesh and the problems
-// the reader's decision table promises for it; the sanitizer run proves that no case
-// reads outside an array.
+// The reader's case table (tests/geometry/ReaderCases.h) read the way the program reads
+// a head: written to disk, Load, Detach, then walked as every consumer walks a mesh, and
+// run through velmora-inspect; paths that are no readable file; files that change
+// between the passes or never end a line. The sanitizer run proves that no case reads
+// outside an array.
 #include "AsOtherUser.h"
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "ConsumerWalk.h"
+#include "MeshDump.h"
+#include "ReaderCases.h"
 #include "StdioFile.h"
 #include "TestFiles.h"
 
@@ -24,31 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace std::string_literals;
-
 namespace
 {
-std::string Repeat(const std::string& text, int count)
-{
-    std::string all;
-    all.reserve(text.size() * static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-    {
-        all += text;
-    }
-    return all;
-}
-
-std::vector<std::string> Problems(const CObjReader& reader)
-{
-    std::vector<std::string> list;
-    for (const CMeshProblem& p : reader.m_problems)
-    {
-        list.push_back(std::to_string(p.m_nLine) + ": " + p.m_message.str());
-    }
-    return list;
-}
-
 // Element and list counts of a mesh: vertices, texture coordinates, normals, faces,
 // texture-coordinate lists, normal lists.
 std::string Counts(const CMesh& mesh)
@@ -57,147 +37,27 @@ std::string Counts(const CMesh& mesh)
            std::to_string(mesh.m_nNormals) + " " + std::to_string(mesh.m_nFaces) + " " +
            std::to_string(mesh.m_nFaceTexCoords) + " " + std::to_string(mesh.m_nFaceNormals);
 }
-
-struct HostileCase
-{
-    const char* name;
-    std::string bytes;
-    const char* counts; // as Counts gives them
-    std::vector<std::string> problems;
-};
-
-const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
-const std::string kElements = kTriangle + "vt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\nvn 0 1 0\n";
-
-std::string FaceOf(int corners)
-{
-    std::string face = "f";
-    for (int i = 0; i < corners; ++i)
-    {
-        std::string k = std::to_string(i % 3 + 1);
-        face += " " + k + "/" + k + "/" + std::to_string(i % 2 + 1);
-    }
-    return face + "\n";
-}
-
-std::vector<HostileCase> Cases()
-{
-    const std::string megabyte(1 << 20, 'x');
-    return {
-        {"empty file", "", "0 0 0 0 0 0", {}},
-        {"only comments", "# head\n#v 1 2 3\n   # f 1 2 3\n#\n", "0 0 0 0 0 0", {}},
-        {"a comment line of a megabyte",
-         "# " + megabyte + "\n" + kTriangle + "f 1 2 3\n",
-         "3 0 0 1 0 0",
-         {}},
-        {"a vertex line of a megabyte",
-         "v 1 2 3" + Repeat(" 4", 1 << 19) + "\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
-         "3 0 0 1 0 0",
-         {}},
-        {"a face line of a megabyte",
-         kTriangle + "f" + Repeat(" 1", 1 << 19) + "\nf 1 2 3\n",
-         "3 0 0 1 0 0",
-         {"4: face of 524288 corners skipped (at most 65535)"}},
-        {"a face of 1000 corners", kElements + FaceOf(1000), "3 3 2 1 1 1", {}},
-        {"vertex index 0, negative and past the count",
-         kTriangle + "f 0 1 2\nf -1 2 3\nf 1 2 4\nf 1 2 3\n",
-         "3 0 0 1 0 0",
-         {"4: face skipped: corner 1 has vertex index 0 (vertices are numbered 1 to 3)",
-          "5: face skipped: corner 1 has vertex index -1 (vertices are numbered 1 to 3)",
-          "6: face skipped: corner 3 has vertex index 4 (vertices are numbered 1 to 3)"}},
-        {"texture and normal indices 0, negative and past the count",
-         kElements + "f 1/0/1 2/1/1 3/1/1\nf 1/1/-2 2/1/1 3/1/1\nf 1/4/1 2/1/3 3/1/1\n",
-         "3 3 2 3 1 1",
-         {"9: texture-coordinate list dropped: corner 1 has index 0 (texture coordinates "
-          "are numbered 1 to 3)",
-          "10: normal list dropped: corner 1 has index -2 (normals are numbered 1 to 2)",
-          "11: texture-coordinate list dropped: corner 1 has index 4 (texture coordinates "
-          "are numbered 1 to 3)",
-          "11: normal list dropped: corner 2 has index 3 (normals are numbered 1 to 2)"}},
-        {"indices in a file without the elements",
-         "f 1 2 3\nv 0 0 0\nf 1/1 1/1 1/1\nf 1//1 1//1 1//1\n",
-         "1 0 0 2 0 0",
-         {"1: face skipped: corner 2 has vertex index 2 (vertices are numbered 1 to 1)",
-          "3: texture-coordinate list dropped: corner 1 has index 1 (the file has no texture "
-          "coordinates)",
-          "4: normal list dropped: corner 1 has index 1 (the file has no normals)"}},
-        {"operands missing",
-         "v 1 2\nvn\nvt\nf\n" + kTriangle + "f 2 3 4\n",
-         "4 1 1 1 0 0",
-         {"1: v has 2 of 3 numbers; the missing ones are 0",
-          "2: vn has 0 of 3 numbers; the missing ones are 0",
-          "3: vt has 0 of 2 numbers; the missing ones are 0", "4: face without corners skipped"}},
-        {"operands that are no numbers",
-         "v one 2 3\nvn 0 zero -\nvt . u\n" + kTriangle + "f a b c\nf 2 3 4\n",
-         "4 1 1 1 0 0",
-         {"1: 'one' is not a number; read as 0", "2: 'zero' is not a number; read as 0",
-          "2: '-' is not a number; read as 0", "3: '.' is not a number; read as 0",
-          "3: 'u' is not a number; read as 0",
-          "7: face skipped: corner 1 has vertex index 0 (vertices are numbered 1 to 4)"}},
-        {"nan, inf and 1e39",
-         "v nan inf 1e39\nvn -nan -inf -1e39\nvt NAN INFINITY\n" + kTriangle + "f 1 2 3\n",
-         "4 1 1 1 0 0",
-         {"1: 'nan' reads as NaN; kept as read",
-          "1: 'inf' is not a finite single-precision number; stored as 0",
-          "1: '1e39' is not a finite single-precision number; stored as 0",
-          "2: '-nan' reads as NaN; kept as read",
-          "2: '-inf' is not a finite single-precision number; stored as 0",
-          "2: '-1e39' is not a finite single-precision number; stored as 0",
-          "3: 'NAN' reads as NaN; kept as read",
-          "3: 'INFINITY' is not a finite single-precision number; stored as 0"}},
-        {"NUL bytes separate tokens",
-         "v\0"
-         "0 0 0\nv 1\0\0"
-         "0 0\nv 0 1 0\0\nf 1\0"
-         "2 3\n\0\0\0\n"s,
-         "3 0 0 1 0 0",
-         {}},
-        {"CRLF line ends", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n", "3 0 0 1 0 0", {}},
-        {"a byte-order mark before the first line",
-         "\xEF\xBB\xBF" + kTriangle + "f 1 2 3\n",
-         "3 0 0 1 0 0",
-         {}},
-        {"a byte-order mark alone", "\xEF\xBB\xBF", "0 0 0 0 0 0", {}},
-        {"a last line without a line end", kTriangle + "f 1 2 3", "3 0 0 1 0 0", {}},
-        {"a last line cut inside a corner", kTriangle + "f 1 2 3/", "3 0 0 1 0 0", {}},
-        {"mixed face forms in one file",
-         kElements + "f 1 2 3\nf 1/1 2/2 3/3\nf 1/1/1 2/2/2 3/3/1\nf 1//2 2//1 3//2\n",
-         "3 3 2 4 2 2",
-         {}},
-        {"mixed corner forms within one face",
-         kElements + "f 1/1/1 2 3//2\nf 1/1 2/2/2 3/3\n",
-         "3 3 2 2 1 0",
-         {"9: texture-coordinate list dropped: 1 of 3 corners have an index",
-          "9: normal list dropped: 2 of 3 corners have an index",
-          "10: normal list dropped: 1 of 3 corners have an index"}},
-    };
-}
-
-// Reads the bytes from a file as the program reads a head and walks the result; returns
-// the reader for the caller's checks.
-void ReadFromDisk(const TempDir& dir, const std::string& bytes, CObjReader& reader)
-{
-    reader.Load(dir.Write("hostile.obj", bytes).c_str());
-}
 } // namespace
 
-TEST(HostileFileTest, EachCaseGivesItsDocumentedMesh)
+TEST(HostileFileTest, EachCaseGivesItsMeshFromDiskAndHoldsForEveryConsumer)
 {
+    // The reader's table read as the program reads a head: written to disk, Load, Detach,
+    // then walked as every consumer walks a mesh.
     TempDir dir;
-    for (const HostileCase& c : Cases())
+    for (const ReaderCase& c : ReaderCases())
     {
         SCOPED_TRACE(c.name);
         CObjReader reader;
-        ReadFromDisk(dir, c.bytes, reader);
+        reader.Load(dir.Write("case.obj", c.obj).c_str());
         CMesh* mesh = reader.Detach();
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(reader.m_error, "");
-        EXPECT_EQ(Counts(*mesh), c.counts);
+        EXPECT_EQ(DumpMesh(*mesh), c.mesh);
         EXPECT_EQ(Problems(reader), c.problems);
         EXPECT_EQ(CheckReadMesh(reader, *mesh), "");
 
         CObjReader again;
-        again.LoadFromMemory(c.bytes.data(), c.bytes.size());
+        again.LoadFromMemory(c.obj.data(), c.obj.size());
         EXPECT_EQ(WalkAsConsumers(*mesh, *again.m_pMesh), "");
         delete mesh;
     }
@@ -256,11 +116,11 @@ std::string ProblemsJson(const std::vector<std::string>& problems)
 TEST(HostileFileTest, InspectListsWhatEachCaseSkipped)
 {
     TempDir dir;
-    std::vector<HostileCase> cases = Cases();
+    std::vector<ReaderCase> cases = ReaderCases();
     std::vector<std::string> files;
     for (size_t i = 0; i < cases.size(); ++i)
     {
-        files.push_back(dir.Write("case" + std::to_string(i) + ".obj", cases[i].bytes));
+        files.push_back(dir.Write("case" + std::to_string(i) + ".obj", cases[i].obj));
     }
     files.push_back(dir.path());
     int status = 0;
@@ -286,7 +146,7 @@ TEST(HostileFileTest, CarriageReturnsAloneDoNotEndLines)
     // one line, whose keyword takes three numbers and ignores the rest; the reader says so.
     TempDir dir;
     CObjReader reader;
-    ReadFromDisk(dir, "v 1 2 3\rv 4 5 6\rv 7 8 9\rf 1 2 3\r", reader);
+    reader.Load(dir.Write("cr.obj", "v 1 2 3\rv 4 5 6\rv 7 8 9\rf 1 2 3\r").c_str());
     ASSERT_NE(reader.m_pMesh, nullptr);
     EXPECT_EQ(Counts(*reader.m_pMesh), "1 0 0 0 0 0");
     EXPECT_EQ(reader.m_pMesh->m_vertices[0].z, 3.0f);
@@ -296,7 +156,7 @@ TEST(HostileFileTest, CarriageReturnsAloneDoNotEndLines)
 
     // CRLF line ends are line feeds with a carriage return before them: no problem.
     CObjReader crlf;
-    ReadFromDisk(dir, "v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf 1 2 3\r\n", crlf);
+    crlf.Load(dir.Write("crlf.obj", "v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf 1 2 3\r\n").c_str());
     EXPECT_EQ(Counts(*crlf.m_pMesh), "3 0 0 1 0 0");
     EXPECT_TRUE(crlf.m_problems.empty());
 }
@@ -307,25 +167,60 @@ TEST(HostileFileTest, PathsThatAreNoReadableFileGiveNoMesh)
     std::string file = dir.Write("head.obj", kTriangle);
     std::string link = dir.File("to-dir.obj");
     ASSERT_EQ(::symlink(dir.path().c_str(), link.c_str()), 0);
+    // Two pipes: one nobody writes to, one with a writer that never writes. Reading
+    // either would wait forever.
+    std::string pipe = dir.File("pipe.obj");
+    std::string written = dir.File("written.obj");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(written.c_str(), 0600), 0);
+    int writer = ::open(written.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
     struct Case
     {
         std::string path;
         std::string error;
     };
     const Case cases[] = {
+        {dir.File("missing.obj"), dir.File("missing.obj") + ": the file does not exist"},
+        {"", ": the file does not exist"},
         {dir.path(), dir.path() + ": it is a directory"},
         {link, link + ": it is a directory"},
         {file + "/inner.obj", file + "/inner.obj: the path is not valid"},
+        {pipe, pipe + ": it is not a regular file"},
+        {written, written + ": it is not a regular file"},
+        {"/dev/null", "/dev/null: it is not a regular file"},
         {"/dev/zero", "/dev/zero: it is not a regular file"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        CObjReader reader;
-        reader.Load(c.path.c_str());
-        EXPECT_EQ(reader.Detach(), nullptr);
-        EXPECT_EQ(reader.m_error, c.error.c_str());
+        auto read = std::async(std::launch::async,
+                               [&c]()
+                               {
+                                   CObjReader reader;
+                                   int result = reader.Load(c.path.c_str());
+                                   return std::to_string(result) + "|" +
+                                          (reader.Detach() ? "mesh" : "no mesh") + "|" +
+                                          reader.m_error.str();
+                               });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        {
+            // Release the stuck read so that the test can end, then fail.
+            for (const std::string& fifo : {pipe, written})
+            {
+                int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (unblock >= 0)
+                {
+                    ::close(unblock);
+                }
+            }
+            ::close(writer);
+            read.wait();
+            FAIL() << "reading the path waited";
+        }
+        EXPECT_EQ(read.get(), "0|no mesh|" + c.error);
     }
+    ::close(writer);
 }
 
 TEST(HostileFileTest, FileWithoutReadPermissionGivesNoMesh)
@@ -346,48 +241,6 @@ TEST(HostileFileTest, FileWithoutReadPermissionGivesNoMesh)
         GTEST_SKIP() << "running as root without the right to become another user";
     }
     EXPECT_EQ(report, "no mesh|" + path + ": access is denied");
-}
-
-TEST(HostileFileTest, NamedPipeIsRefusedWithoutWaiting)
-{
-    TempDir dir;
-    std::string fifo = dir.File("pipe.obj");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // Two pipes: one nobody writes to, one with a writer that never writes. Reading
-    // either would wait forever.
-    for (bool withWriter : {false, true})
-    {
-        SCOPED_TRACE(withWriter ? "a silent writer" : "no writer");
-        int writer = withWriter ? ::open(fifo.c_str(), O_RDWR | O_NONBLOCK) : -1;
-        auto read = std::async(std::launch::async,
-                               [&fifo]()
-                               {
-                                   CObjReader reader;
-                                   reader.Load(fifo.c_str());
-                                   return std::string(reader.Detach() ? "mesh" : "no mesh") + "|" +
-                                          reader.m_error.str();
-                               });
-        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-        {
-            // Release the stuck read so that the test can end, then fail.
-            int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-            if (unblock >= 0)
-            {
-                ::close(unblock);
-            }
-            if (writer >= 0)
-            {
-                ::close(writer);
-            }
-            read.wait();
-            FAIL() << "reading a named pipe waited";
-        }
-        EXPECT_EQ(read.get(), "no mesh|" + fifo + ": it is not a regular file");
-        if (writer >= 0)
-        {
-            ::close(writer);
-        }
-    }
 }
 
 namespace
@@ -471,6 +324,7 @@ const char* const kShrank =
 
 std::vector<ChangeCase> ChangeCases()
 {
+    const std::string kElements = kTriangle + "vt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\nvn 0 1 0\n";
     const std::string head = kElements + "f 1/1/1 2/2/2 3/3/2\nf 3 2 1\n";
     return {
         {"truncated to nothing", head, "", "0 0 0 0 0 0", {kShrank}},
