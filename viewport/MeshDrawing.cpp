@@ -195,9 +195,10 @@ int CMesh::ComputeFaceRects(const double modelview[16], const double projection[
             double wy = 0.0;
             double wz = 0.0;
             if (gluProject(v.x, v.y, v.z, modelview, projection, viewport, &wx, &wy, &wz) !=
-                GL_TRUE)
+                    GL_TRUE ||
+                std::isnan(wx) || std::isnan(wy))
             {
-                continue;
+                continue; // no place on screen: a NaN coordinate, or in the plane of the eye
             }
             const double y = viewport[3] - wy;
             if (minX > wx)

@@ -8,6 +8,10 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 CVector3 g_rotation(0.0f, 0.0f, 0.0f);
 CVector3 g_dragRotation(0.0f, 0.0f, 0.0f);
 CVector3 g_translation(0.0f, 0.0f, -80.0f);
@@ -23,6 +27,26 @@ float AddStep(float member, int step, float factor)
 {
     return static_cast<float>(static_cast<double>(member) +
                               static_cast<double>(step) * static_cast<double>(factor));
+}
+
+// The camera distance for a bounding box: its half height times -15. A box taller than
+// the float range can hold would make it infinite, and an infinite translation turns
+// every projected corner into NaN; such a box gets the farthest distance a float holds.
+float CameraDistance(const CVector3& min, const CVector3& max)
+{
+    const CVector3 half = (max - min) / 2.0f;
+    const auto distance = static_cast<float>(static_cast<double>(half.y) * -15.0);
+    if (std::isfinite(distance))
+    {
+        return distance;
+    }
+    const double wide = (static_cast<double>(max.y) - static_cast<double>(min.y)) / 2.0 * -15.0;
+    if (std::isnan(wide))
+    {
+        return 0.0f; // no height to measure, as for a mesh without faces
+    }
+    constexpr double kFarthest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(wide, -kFarthest, kFarthest));
 }
 } // namespace
 
@@ -137,9 +161,8 @@ void CSelWnd::SetMesh(CMesh* mesh)
     CVector3 min(0.0f, 0.0f, 0.0f);
     CVector3 max(0.0f, 0.0f, 0.0f);
     mesh->GetBoundingBox(min, max);
-    CVector3 half = (max - min) / 2.0f;
     mesh->Center();
-    g_translation.z = half.y * -15.0f;
+    g_translation.z = CameraDistance(min, max);
     g_viewChanged = true;
 }
 
@@ -152,8 +175,7 @@ void CSelWnd::CenterView()
     CVector3 min(0.0f, 0.0f, 0.0f);
     CVector3 max(0.0f, 0.0f, 0.0f);
     m_pMesh->GetBoundingBox(min, max);
-    CVector3 half = (max - min) / 2.0f;
-    g_translation = CVector3(0.0f, 0.0f, half.y * -15.0f);
+    g_translation = CVector3(0.0f, 0.0f, CameraDistance(min, max));
     g_rotation = CVector3(0.0f, 0.0f, 0.0f);
     g_viewChanged = true;
 }

@@ -22,9 +22,10 @@
 //   kPickCandidates nearest (mean corner distance), so the pick is the nearest face as if
 //   there were no limit; a face already in the cluster anywhere under the cursor still
 //   stops the pick.
-// - A corner gluProject cannot project (in the plane of the eye) adds nothing to its
-//   face's rectangle; when the cursor cannot be unprojected (a singular matrix), the
-//   candidate with the lowest face index is taken.
+// - A corner gluProject cannot project (in the plane of the eye, or a NaN coordinate)
+//   adds nothing to its face's rectangle; when the cursor cannot be unprojected (a
+//   singular matrix), the candidate with the lowest face index is taken. A face with a
+//   NaN corner has no mean distance: it loses to every candidate that has one.
 // - A corner whose vertex index lies outside the mesh is left out of its rectangle and
 //   its mean distance, and its face is not drawn.
 #pragma once

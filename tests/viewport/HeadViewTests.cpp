@@ -16,6 +16,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace
@@ -316,6 +317,44 @@ TEST_F(HeadViewTest, SetMeshCentresTheMeshAndSetsTheDistance)
     EXPECT_FALSE(g_viewChanged);
     m_wnd.CenterView();
     EXPECT_EQ(g_translation.z, -33.0f) << "no mesh: nothing to centre on";
+}
+
+TEST_F(HeadViewTest, NaNAndOverlongCoordinatesLeaveTheCameraFiniteAndTheHeadDrawn)
+{
+    CreateHidden();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // The box ignores the NaN vertex: the distance is the other vertices' (-75, as for a
+    // box from y -4 to 6), and the square facing the viewer is still drawn, lit and as a
+    // wireframe, around a triangle with the NaN corner.
+    auto mesh = BuildMesh({{-2, -4, 0}, {2, -4, 0}, {2, 6, 0}, {-2, 6, 0}, {nan, nan, nan}},
+                          {{{0, 1, 2, 3}, {0, 0, 0, 0}}, {{0, 4, 2}, {0, 0, 0}}}, {{0, 0, 1}});
+    m_wnd.SetMesh(mesh.get());
+    EXPECT_EQ(g_translation.z, -75.0f);
+    m_wnd.CenterView();
+    EXPECT_EQ(g_translation.z, -75.0f);
+    m_wnd.Render();
+    EXPECT_EQ(m_wnd.m_nFaceRects, 2);
+    EXPECT_TRUE(NearColor(ReadBackPixel(160, 120), 128, 93, 77)) << "the square, lit";
+    EXPECT_EQ(m_wnd.m_faceRects[1].right, m_wnd.m_faceRects[0].right)
+        << "the triangle's finite corners";
+    m_wnd.SetUnlit();
+    m_wnd.Render();
+    m_wnd.SetLit();
+
+    // A box taller than the float range: the farthest finite distance, never an infinity
+    // that would make every projected corner NaN.
+    const float huge = 3.0e38f;
+    auto tall = BuildMesh({{0, -huge, 0}, {1, huge, 0}, {0, 0, 1}}, {{{0, 1, 2}, {}}});
+    m_wnd.SetMesh(tall.get());
+    EXPECT_TRUE(std::isfinite(g_translation.z));
+    EXPECT_EQ(g_translation.z, -std::numeric_limits<float>::max());
+    m_wnd.CenterView();
+    EXPECT_EQ(g_translation.z, -std::numeric_limits<float>::max());
+    m_wnd.Render();
+    for (double m : m_wnd.m_modelview)
+    {
+        EXPECT_FALSE(std::isnan(m));
+    }
 }
 
 TEST_F(HeadViewTest, DrawingModesSwitchTheWholeState)

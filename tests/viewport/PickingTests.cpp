@@ -14,6 +14,7 @@
 #include <GL/glu.h>
 
 #include <climits>
+#include <limits>
 #include <string>
 
 namespace
@@ -398,6 +399,59 @@ TEST_F(PickingTest, ASweepOverADenseHeadHoldsFacesPastSixtyFiveThousand)
     }
     EXPECT_EQ(Faces(), swept);
     EXPECT_TRUE(CMessageBoxSeam::Take().empty());
+}
+
+TEST_F(PickingTest, NaNCoordinatesHaveNoPlaceInRectanglesOrDistances)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Face 0: a square with one NaN corner; face 1: NaN only; face 2: a square behind
+    // face 0's left half; face 3: a triangle whose NaN is one coordinate of one corner.
+    auto mesh =
+        BuildMesh({{10.5f, 10.5f, 0},
+                   {30.5f, 10.5f, 0},
+                   {30.5f, 30.5f, 0},
+                   {nan, nan, nan},
+                   {nan, 50, 0},
+                   {5.5f, 12.5f, -5},
+                   {20.5f, 12.5f, -5},
+                   {20.5f, 28.5f, -5},
+                   {5.5f, 28.5f, -5},
+                   {60.5f, 60.5f, 0},
+                   {80.5f, 60.5f, nan},
+                   {80.5f, 80.5f, 0}},
+                  {{{0, 1, 2, 3}, {}}, {{3, 4, 3}, {}}, {{5, 6, 7, 8}, {}}, {{9, 10, 11}, {}}});
+    Attach(mesh.get());
+    const RECT& r = m_wnd.m_faceRects[0];
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right, 30);
+    EXPECT_EQ(r.top, 69);
+    EXPECT_EQ(r.bottom, 89);
+    const RECT& none = m_wnd.m_faceRects[1];
+    EXPECT_EQ(none.left, 10240);
+    EXPECT_EQ(none.right, -1);
+    EXPECT_EQ(m_wnd.m_faceRects[3].left, 60) << "the corner with a NaN z adds nothing";
+    EXPECT_EQ(m_wnd.m_faceRects[3].right, 80);
+
+    // Only face 0 under the cursor: picked without a distance.
+    EXPECT_GE(PickAt(25, 20), 0);
+    EXPECT_EQ(Faces(), std::vector<int>{0});
+    // Faces 0 and 2: face 0 has no mean distance, so the farther face 2 wins.
+    m_cluster.m_faces.RemoveAll();
+    EXPECT_GE(PickAt(15, 20), 0);
+    EXPECT_EQ(Faces(), std::vector<int>{2});
+    // Nowhere on the view is the NaN-only face picked.
+    for (int y = 0; y < 100; y += 2)
+    {
+        for (int x = 0; x < 100; x += 2)
+        {
+            m_cluster.m_faces.RemoveAll();
+            PickAt(x, y);
+            for (int face : Faces())
+            {
+                EXPECT_NE(face, 1) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST_F(PickingTest, ASingularViewTakesTheLowestCandidate)
