@@ -1,5 +1,6 @@
 #include "ClusterDlg.h"
 
+#include "CommandMap.h"
 #include "CommonDialogs.h"
 #include "Dc.h"
 #include "Resource.h"
@@ -14,15 +15,10 @@ void CClusterDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CClusterDlg::OnCmdMsg(UINT id, int code)
 {
-    if (id == IDC_CLUSTER_CHANGE_COLOR)
-    {
-        if (code == CN_COMMAND)
-        {
-            OnChangeColor();
-        }
-        return TRUE;
-    }
-    return CDialog::OnCmdMsg(id, code);
+    static const CCommandMap<CClusterDlg> kCommands = {
+        {IDC_CLUSTER_CHANGE_COLOR, &CClusterDlg::OnChangeColor},
+    };
+    return kCommands.Dispatch(*this, id, code) || CDialog::OnCmdMsg(id, code);
 }
 
 void CClusterDlg::OnChangeColor()

@@ -7,6 +7,7 @@
 #include "Cluster.h"
 #include "CommandIds.h"
 #include "CommandLine.h"
+#include "CommandMap.h"
 #include "Dialog.h"
 #include "DocTemplate.h"
 #include "MessageBox.h"
@@ -79,29 +80,12 @@ int CVelmoraApp::ExitInstance()
 
 BOOL CVelmoraApp::OnCmdMsg(UINT id, int code)
 {
-    switch (id)
-    {
-    case ID_APP_ABOUT:
-        if (code == CN_COMMAND)
-        {
-            OnAppAbout();
-        }
-        return TRUE;
-    case ID_FILE_NEW:
-        if (code == CN_COMMAND)
-        {
-            CWinApp::OnFileNew();
-        }
-        return TRUE;
-    case ID_FILE_OPEN:
-        if (code == CN_COMMAND)
-        {
-            CWinApp::OnFileOpen();
-        }
-        return TRUE;
-    default:
-        return CWinApp::OnCmdMsg(id, code);
-    }
+    static const CCommandMap<CVelmoraApp> kCommands = {
+        {ID_APP_ABOUT, &CVelmoraApp::OnAppAbout},
+        {ID_FILE_NEW, &CWinApp::OnFileNew},
+        {ID_FILE_OPEN, &CWinApp::OnFileOpen},
+    };
+    return kCommands.Dispatch(*this, id, code) || CWinApp::OnCmdMsg(id, code);
 }
 
 void CVelmoraApp::OnAppAbout()

@@ -7,6 +7,7 @@
 #include "CObjReader.h"
 #include "Cluster.h"
 #include "CommandIds.h"
+#include "CommandMap.h"
 #include "FrameWnd.h"
 #include "GLContext.h"
 #include "HeadShapeDlg.h"
@@ -110,12 +111,7 @@ void CVelmoraView::OnUpdate(CView* /*sender*/, LPARAM /*hint*/, void* /*hintObje
 
 BOOL CVelmoraView::OnCmdMsg(UINT id, int code)
 {
-    struct Entry
-    {
-        UINT m_nID;
-        void (CVelmoraView::*m_pfn)();
-    };
-    static const Entry kMessageMap[] = {
+    static const CCommandMap<CVelmoraView> kCommands = {
         {ID_FACE_SHAPE, &CVelmoraView::OnFaceShape},
         {IDC_HEAD, &CVelmoraView::OnHead},
         {IDC_DISP, &CVelmoraView::OnDisp},
@@ -124,18 +120,7 @@ BOOL CVelmoraView::OnCmdMsg(UINT id, int code)
         {IDC_NEW_BLEND_SHAPE, &CVelmoraView::OnNewBlendShape},
         {ID_OPENGL_INFO, &CVelmoraView::OnOpenGLInfo},
     };
-    for (const Entry& entry : kMessageMap)
-    {
-        if (entry.m_nID == id)
-        {
-            if (code == CN_COMMAND)
-            {
-                (this->*entry.m_pfn)();
-            }
-            return TRUE;
-        }
-    }
-    return CFormView::OnCmdMsg(id, code);
+    return kCommands.Dispatch(*this, id, code) || CFormView::OnCmdMsg(id, code);
 }
 
 BOOL CVelmoraView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)

@@ -1,5 +1,6 @@
 #include "Dialog.h"
 
+#include "CommandMap.h"
 #include "Controls_p.h"
 #include "DialogTemplate_p.h"
 #include "ModalSeam.h"
@@ -361,22 +362,11 @@ void CDialog::OnCancel()
 
 BOOL CDialog::OnCmdMsg(UINT id, int code)
 {
-    if (id == static_cast<UINT>(IDOK) || id == static_cast<UINT>(IDCANCEL))
-    {
-        if (code == CN_COMMAND)
-        {
-            if (id == static_cast<UINT>(IDOK))
-            {
-                OnOK();
-            }
-            else
-            {
-                OnCancel();
-            }
-        }
-        return TRUE;
-    }
-    return CWnd::OnCmdMsg(id, code);
+    static const CCommandMap<CDialog> kCommands = {
+        {IDOK, &CDialog::OnOK},
+        {IDCANCEL, &CDialog::OnCancel},
+    };
+    return kCommands.Dispatch(*this, id, code) || CWnd::OnCmdMsg(id, code);
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}

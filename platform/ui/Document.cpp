@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "CommandIds.h"
+#include "CommandMap.h"
 #include "CommonDialogs.h"
 #include "DocTemplate.h"
 #include "FrameWnd.h"
@@ -253,20 +254,9 @@ void CDocument::OnFileSaveAs()
 
 BOOL CDocument::OnCmdMsg(UINT id, int code)
 {
-    if (id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS)
-    {
-        if (code == CN_COMMAND)
-        {
-            if (id == ID_FILE_SAVE)
-            {
-                OnFileSave();
-            }
-            else
-            {
-                OnFileSaveAs();
-            }
-        }
-        return TRUE;
-    }
-    return FALSE;
+    static const CCommandMap<CDocument> kCommands = {
+        {ID_FILE_SAVE, &CDocument::OnFileSave},
+        {ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs},
+    };
+    return kCommands.Dispatch(*this, id, code);
 }

@@ -3,6 +3,7 @@
 #include "Bars.h"
 #include "CommandIds.h"
 #include "CommandLine.h"
+#include "CommandMap.h"
 #include "Controls_p.h"
 #include "DocTemplate.h"
 #include "Document.h"
@@ -469,21 +470,20 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, int code)
 
 BOOL CFrameWnd::OnFrameCmdMsg(UINT id, int code)
 {
-    if (id != ID_VIEW_TOOLBAR && id != ID_VIEW_STATUS_BAR)
+    // The View menu's bar items: each toggles its bar, while the frame has it.
+    auto toggle = [](CFrameWnd& frame, UINT bar)
     {
-        return FALSE;
-    }
-    CControlBar* bar = GetControlBar(id);
-    if (!bar)
-    {
-        return FALSE;
-    }
-    if (code == CN_COMMAND)
-    {
-        QWidget* widget = BarWidget(bar);
-        ShowControlBar(bar, widget && widget->isHidden());
-    }
-    return TRUE;
+        CControlBar* controlBar = frame.GetControlBar(bar);
+        QWidget* widget = BarWidget(controlBar);
+        frame.ShowControlBar(controlBar, widget && widget->isHidden());
+    };
+    auto present = [](const CFrameWnd& frame, UINT bar) -> BOOL
+    { return frame.GetControlBar(bar) != nullptr; };
+    static const CCommandMap<CFrameWnd> kCommands = {
+        {ID_VIEW_TOOLBAR, toggle, present},
+        {ID_VIEW_STATUS_BAR, toggle, present},
+    };
+    return kCommands.Dispatch(*this, id, code);
 }
 
 void CFrameWnd::GetCommandState(UINT id, BOOL& enabled, int& check)

@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "CommandLine.h"
+#include "CommandMap.h"
 #include "CommonDialogs.h"
 #include "DocTemplate.h"
 #include "Document.h"
@@ -73,28 +74,17 @@ int CWinApp::Run()
 
 BOOL CWinApp::OnCmdMsg(UINT id, int code)
 {
-    if (id == ID_APP_EXIT)
-    {
-        if (code == CN_COMMAND)
-        {
-            OnAppExit();
-        }
-        return TRUE;
-    }
-    if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST)
-    {
-        int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
-        if (!m_pRecentFileList || index >= m_pRecentFileList->GetCount())
-        {
-            return FALSE;
-        }
-        if (code == CN_COMMAND)
-        {
-            OnOpenRecentFile(id);
-        }
-        return TRUE;
-    }
-    return FALSE;
+    static const CCommandMap<CWinApp> kCommands = {
+        {ID_APP_EXIT, &CWinApp::OnAppExit},
+        {ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST,
+         [](CWinApp& app, UINT recent) { app.OnOpenRecentFile(recent); },
+         [](const CWinApp& app, UINT recent) -> BOOL
+         {
+             int index = static_cast<int>(recent - ID_FILE_MRU_FILE1);
+             return app.m_pRecentFileList && index < app.m_pRecentFileList->GetCount();
+         }},
+    };
+    return kCommands.Dispatch(*this, id, code);
 }
 
 CString CWinApp::GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def)

@@ -1,5 +1,6 @@
 #include "HeadShapeDlg.h"
 
+#include "CommandMap.h"
 #include "CommonDialogs.h"
 #include "Resource.h"
 
@@ -14,15 +15,10 @@ void CHeadShapeDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CHeadShapeDlg::OnCmdMsg(UINT id, int code)
 {
-    if (id == IDC_SHAPE_BROWSE)
-    {
-        if (code == CN_COMMAND)
-        {
-            OnBrowse();
-        }
-        return TRUE;
-    }
-    return CDialog::OnCmdMsg(id, code);
+    static const CCommandMap<CHeadShapeDlg> kCommands = {
+        {IDC_SHAPE_BROWSE, &CHeadShapeDlg::OnBrowse},
+    };
+    return kCommands.Dispatch(*this, id, code) || CDialog::OnCmdMsg(id, code);
 }
 
 void CHeadShapeDlg::OnBrowse()
