@@ -11,6 +11,7 @@
 #include "SelWnd.h"
 
 #include <QMouseEvent>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <GL/glu.h>
@@ -271,6 +272,82 @@ TEST_F(HeadViewTest, MouseEventsOnTheSurfaceReachTheGestures)
     send(QEvent::MouseButtonRelease, {110, 104}, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
     ExpectVector(g_rotation, 2.0f, 5.0f, 0.0f);
     ExpectVector(g_dragRotation, 0, 0, 0);
+}
+
+TEST_F(HeadViewTest, ADragThatLeavesTheViewKeepsTheMouseUntilTheButtonIsUp)
+{
+    // Real pointer and key events from the X server (xdotool), so that what is tested is
+    // the grab the window gets while a button is held, not events sent to it.
+    CreateShown();
+    auto mesh = FacingSquare();
+    m_wnd.SetMesh(mesh.get());
+    // The square straddles the right edge: its rectangle reaches past the view.
+    g_translation = CVector3(3.0f, 0.0f, -30.0f);
+    m_wnd.Invalidate();
+    ASSERT_TRUE(Repaints());
+    ASSERT_GT(m_wnd.m_faceRects[0].right, 330);
+    ASSERT_LT(m_wnd.m_faceRects[0].left, 290);
+
+    // Where the pointer can go past the edge on any screen of 1024 x 768.
+    m_frame.MoveWindow(20, 20, 320, 240);
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_wnd.GetNativeWindow()->mapToGlobal(QPoint(0, 0)).x() < 100; }));
+    const QPoint origin = m_wnd.GetNativeWindow()->mapToGlobal(QPoint(0, 0));
+    auto xdo = [](const QStringList& args) { return QProcess::execute("xdotool", args) == 0; };
+    auto moveTo = [&](int x, int y)
+    {
+        return xdo({"mousemove", "--sync", QString::number(origin.x() + x),
+                    QString::number(origin.y() + y)});
+    };
+    struct CRelease
+    {
+        std::function<bool(const QStringList&)> m_xdo;
+        ~CRelease()
+        {
+            m_xdo({"mouseup", "1"});
+            m_xdo({"keyup", "ctrl", "shift"});
+        }
+    } release{xdo};
+    ASSERT_TRUE(moveTo(100, 120)) << "xdotool is needed (scripts/lib.sh installs it)";
+    PumpFor(50);
+
+    // Ctrl and the left button: the moves past the right edge go on turning the head,
+    // and the release out there commits.
+    ASSERT_TRUE(xdo({"keydown", "ctrl"}));
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(PumpUntil([] { return g_lastMouseX == 100; }));
+    ASSERT_TRUE(moveTo(200, 120));
+    ASSERT_TRUE(moveTo(420, 130));
+    EXPECT_TRUE(PumpUntil([] { return g_dragRotation.y == 160.0f; }))
+        << "turned by " << g_dragRotation.y;
+    EXPECT_EQ(g_dragRotation.x, 5.0f);
+    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    EXPECT_TRUE(PumpUntil([] { return g_rotation.y == 160.0f; })) << "committed " << g_rotation.y;
+    ExpectVector(g_dragRotation, 0, 0, 0);
+    ASSERT_TRUE(xdo({"keyup", "ctrl"}));
+    ResetCamera();
+    g_translation = CVector3(3.0f, 0.0f, -30.0f);
+    m_wnd.Invalidate();
+    ASSERT_TRUE(Repaints());
+
+    // Shift and the left button from the background: past the edge, over the part of
+    // the square's rectangle that lies outside, nothing is picked; back inside, the
+    // square is.
+    Cluster cluster;
+    theApp.m_pCurrentCluster = &cluster;
+    ASSERT_TRUE(moveTo(100, 120));
+    ASSERT_TRUE(xdo({"keydown", "shift"}));
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(moveTo(330, 120));
+    ASSERT_TRUE(moveTo(335, 125));
+    PumpFor(150);
+    EXPECT_EQ(cluster.m_faces.GetSize(), 0);
+    ASSERT_TRUE(moveTo(300, 120));
+    EXPECT_TRUE(PumpUntil([&] { return cluster.m_faces.GetSize() == 1; }));
+    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    ASSERT_TRUE(xdo({"keyup", "shift"}));
+    PumpFor(50);
+    theApp.m_pCurrentCluster = nullptr;
 }
 
 TEST_F(HeadViewTest, SetMeshCentresTheMeshAndSetsTheDistance)
