@@ -259,15 +259,6 @@ BOOL AfxIsDefPushButton(const QWidget* widget)
     return widget && widget->property(kDefPushProperty).toBool();
 }
 
-void AfxSetDefPushButton(QWidget* widget, BOOL isDefault)
-{
-    if (auto* button = qobject_cast<QPushButton*>(widget))
-    {
-        button->setProperty(kDefPushProperty, isDefault != FALSE);
-        button->setDefault(isDefault != FALSE);
-    }
-}
-
 CWnd* AfxGetNotifyTarget(QWidget* control)
 {
     for (QWidget* p = control ? control->parentWidget() : nullptr; p; p = p->parentWidget())
@@ -335,7 +326,7 @@ LRESULT AfxSendQuery(const CWnd* control, UINT message, WPARAM wParam, LPARAM lP
     return const_cast<CWnd*>(control)->SendMessage(message, wParam, lParam);
 }
 
-// ---------------------------------------------------------------- CButton, CStatic, CEdit
+// ---------------------------------------------------------------- CButton
 
 BOOL CButton::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -350,71 +341,4 @@ BOOL CButton::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, 
 QWidget* CButton::CreateWidget(QWidget* parent)
 {
     return AfxCreateControlWidget(CControlClass::Button, m_dwStyle, 0, CString(), parent);
-}
-
-int CButton::GetCheck() const
-{
-    auto* box = qobject_cast<QAbstractButton*>(m_pWidget);
-    return box && box->isCheckable() && box->isChecked() ? BST_CHECKED : BST_UNCHECKED;
-}
-
-void CButton::SetCheck(int check)
-{
-    if (auto* box = qobject_cast<QAbstractButton*>(m_pWidget))
-    {
-        if (box->isCheckable())
-        {
-            box->setChecked(check == BST_CHECKED);
-        }
-    }
-}
-
-BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
-{
-    if (!CWnd::Create(nullptr, text, style, rect, parent, id))
-    {
-        return FALSE;
-    }
-    AfxSetWidgetText(m_pWidget, text);
-    return TRUE;
-}
-
-QWidget* CStatic::CreateWidget(QWidget* parent)
-{
-    return AfxCreateControlWidget(CControlClass::Static, m_dwStyle, 0, CString(), parent);
-}
-
-BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
-{
-    return CWnd::Create(nullptr, nullptr, style, rect, parent, id);
-}
-
-QWidget* CEdit::CreateWidget(QWidget* parent)
-{
-    return AfxCreateControlWidget(CControlClass::Edit, m_dwStyle, 0, CString(), parent);
-}
-
-void CEdit::SetReadOnly(BOOL readOnly)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(m_pWidget))
-    {
-        edit->setReadOnly(readOnly != FALSE);
-    }
-    else if (auto* text = qobject_cast<QPlainTextEdit*>(m_pWidget))
-    {
-        text->setReadOnly(readOnly != FALSE);
-    }
-}
-
-BOOL CEdit::IsReadOnly() const
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(m_pWidget))
-    {
-        return edit->isReadOnly();
-    }
-    if (auto* text = qobject_cast<QPlainTextEdit*>(m_pWidget))
-    {
-        return text->isReadOnly();
-    }
-    return FALSE;
 }

@@ -5,7 +5,7 @@
 //   CListCtrl - QListWidget; LVS_SMALLICON lays items out left to right with the small
 //               image list's icons
 //   CSliderCtrl - QSlider; range 0 to 100, position 0, line 1, page 20 until set
-//   CButton, CStatic, CEdit - push buttons and check boxes, statics, edits
+//   CButton   - a push button made by Create (template buttons need no object)
 //
 // Each control implements its control messages (LB_*, LVM_*, TBM_*) in WindowProc; the
 // member functions send them. A control's widget may come from a dialog template
@@ -52,8 +52,6 @@ constexpr DWORD BS_CHECKBOX = 0x0002;
 constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
 constexpr DWORD BS_GROUPBOX = 0x0007;
 constexpr DWORD BS_TYPEMASK = 0x000F;
-constexpr int BST_UNCHECKED = 0;
-constexpr int BST_CHECKED = 1;
 
 // --- static styles
 constexpr DWORD SS_LEFT = 0x0000;
@@ -90,15 +88,11 @@ constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
 constexpr DWORD LBS_STANDARD = 0x00A00003;
 constexpr UINT LB_ADDSTRING = 0x0180;
-constexpr UINT LB_INSERTSTRING = 0x0181;
 constexpr UINT LB_DELETESTRING = 0x0182;
 constexpr UINT LB_RESETCONTENT = 0x0184;
-constexpr UINT LB_SETCURSEL = 0x0186;
-constexpr UINT LB_GETCURSEL = 0x0188;
 constexpr UINT LB_GETTEXT = 0x0189;
 constexpr UINT LB_GETTEXTLEN = 0x018A;
 constexpr UINT LB_GETCOUNT = 0x018B;
-constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 constexpr UINT LB_GETITEMDATA = 0x0199;
 constexpr UINT LB_SETITEMDATA = 0x019A;
 constexpr int LB_OKAY = 0;
@@ -123,11 +117,8 @@ constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
 constexpr UINT LVM_GETITEM = LVM_FIRST + 5;
 constexpr UINT LVM_SETITEM = LVM_FIRST + 6;
 constexpr UINT LVM_INSERTITEM = LVM_FIRST + 7;
-constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
-constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
 constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
 constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
-constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
 constexpr UINT LVM_GETITEMTEXT = LVM_FIRST + 45;
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr UINT LVIF_IMAGE = 0x0002;
@@ -167,22 +158,8 @@ constexpr UINT TBM_GETPOS = WM_USER;
 constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
 constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
 constexpr UINT TBM_SETPOS = WM_USER + 5;
-constexpr UINT TBM_SETRANGE = WM_USER + 6;
-constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;
-constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;
-constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
 constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
-constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
 constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
-constexpr UINT TB_LINEUP = SB_LINELEFT;
-constexpr UINT TB_LINEDOWN = SB_LINERIGHT;
-constexpr UINT TB_PAGEUP = SB_PAGELEFT;
-constexpr UINT TB_PAGEDOWN = SB_PAGERIGHT;
-constexpr UINT TB_THUMBPOSITION = SB_THUMBPOSITION;
-constexpr UINT TB_THUMBTRACK = SB_THUMBTRACK;
-constexpr UINT TB_TOP = SB_LEFT;
-constexpr UINT TB_BOTTOM = SB_RIGHT;
-constexpr UINT TB_ENDTRACK = SB_ENDSCROLL;
 
 // --- image lists
 constexpr UINT ILC_MASK = 0x0001;
@@ -229,30 +206,6 @@ class CButton : public CWnd
 public:
     using CWnd::Create;
     BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    int GetCheck() const;
-    void SetCheck(int check);
-
-protected:
-    QWidget* CreateWidget(QWidget* parent) override;
-};
-
-class CStatic : public CWnd
-{
-public:
-    using CWnd::Create;
-    BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0);
-
-protected:
-    QWidget* CreateWidget(QWidget* parent) override;
-};
-
-class CEdit : public CWnd
-{
-public:
-    using CWnd::Create;
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    void SetReadOnly(BOOL readOnly = TRUE);
-    BOOL IsReadOnly() const;
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
@@ -266,18 +219,13 @@ public:
 
     // The index of the new entry (its sorted place with LBS_SORT), or LB_ERR.
     int AddString(LPCTSTR text);
-    int InsertString(int index, LPCTSTR text);
     // The number of entries left, or LB_ERR for an index out of range.
     int DeleteString(UINT index);
     void ResetContent();
     int GetCount() const;
     int GetText(int index, CString& text) const;
-    int GetTextLen(int index) const;
     DWORD_PTR GetItemData(int index) const;
     int SetItemData(int index, DWORD_PTR data);
-    int GetCurSel() const;
-    int SetCurSel(int index);
-    int FindStringExact(int startAfter, LPCTSTR text) const;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -300,14 +248,10 @@ public:
     BOOL SetItem(int item, int subItem, UINT mask, LPCTSTR text, int image, UINT state,
                  UINT stateMask, LPARAM lParam);
     BOOL GetItem(LVITEM* item) const;
-    BOOL DeleteItem(int item);
-    BOOL DeleteAllItems();
     int GetItemCount() const;
     CString GetItemText(int item, int subItem) const;
-    BOOL SetItemText(int item, int subItem, LPCTSTR text);
     DWORD_PTR GetItemData(int item) const;
     BOOL SetItemData(int item, DWORD_PTR data);
-    UINT GetItemState(int item, UINT mask) const;
     BOOL SetItemState(int item, UINT state, UINT mask);
     // The next item after item (-1: from the start) that has the LVNI_* flags, or -1.
     int GetNextItem(int item, int flags) const;
@@ -333,12 +277,8 @@ public:
     void SetPos(int pos);
     int GetRangeMin() const;
     int GetRangeMax() const;
-    void GetRange(int& min, int& max) const;
-    void SetRange(int min, int max, BOOL redraw = FALSE);
     int GetLineSize() const;
-    int SetLineSize(int size);
     int GetPageSize() const;
-    int SetPageSize(int size);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -31,9 +31,8 @@ bool AfxHasWidgetCtrlID(const QWidget* widget);
 // The text of a control widget (edit text, label, button caption), or its title.
 CString AfxGetWidgetText(const QWidget* widget);
 void AfxSetWidgetText(QWidget* widget, const CString& text);
-// The template's default push button (BS_DEFPUSHBUTTON, or SetDefID's choice).
+// The template's default push button (BS_DEFPUSHBUTTON).
 BOOL AfxIsDefPushButton(const QWidget* widget);
-void AfxSetDefPushButton(QWidget* widget, BOOL isDefault);
 // The window object that a control's notifications go to: the nearest one above it.
 CWnd* AfxGetNotifyTarget(QWidget* control);
 

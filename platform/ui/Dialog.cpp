@@ -302,16 +302,6 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate)
     return !exchange.m_bFailed;
 }
 
-void CDialog::MapDialogRect(LPRECT rect) const
-{
-    const CDialogTemplate* dialogTemplate = AfxFindDialogTemplate(m_nIDTemplate);
-    QFont font = dialogTemplate ? AfxGetDialogFont(*dialogTemplate) : AfxMapDialogFont("", 8);
-    CSize base = AfxGetDialogBaseUnits(font);
-    CRect topLeft = AfxMapDialogRect(base, rect->left, rect->top, 0, 0);
-    CRect bottomRight = AfxMapDialogRect(base, rect->right, rect->bottom, 0, 0);
-    *rect = RECT{topLeft.left, topLeft.top, bottomRight.left, bottomRight.top};
-}
-
 int CDialog::GetDefID() const
 {
     if (!m_pWidget)
@@ -326,18 +316,6 @@ int CDialog::GetDefID() const
         }
     }
     return 0;
-}
-
-void CDialog::SetDefID(UINT id)
-{
-    if (!m_pWidget)
-    {
-        return;
-    }
-    for (QPushButton* button : m_pWidget->findChildren<QPushButton*>())
-    {
-        AfxSetDefPushButton(button, AfxGetWidgetCtrlID(button) == static_cast<int>(id));
-    }
 }
 
 BOOL CDialog::OnInitDialog()

@@ -51,12 +51,9 @@ public:
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     void EndDialog(int result);
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
-    // Dialog units of this dialog's template to pixels.
-    void MapDialogRect(LPRECT rect) const;
     UINT GetTemplateId() const { return m_nIDTemplate; }
     // The id of the default push button, or 0.
     int GetDefID() const;
-    void SetDefID(UINT id);
     // Whether EndDialog ended the current run, and with what.
     bool IsEnded() const { return m_bEnded; }
     int GetModalResult() const { return m_nModalResult; }

@@ -61,8 +61,6 @@ struct CDialogTemplate
 // Dialog styles
 constexpr DWORD DS_SETFONT = 0x0040;
 constexpr DWORD DS_MODALFRAME = 0x0080;
-constexpr DWORD DS_CONTROL = 0x0400;
-constexpr DWORD DS_CENTER = 0x0800;
 
 // The registry by resource id. Registering an id again replaces its template.
 void AfxRegisterDialogTemplate(UINT id, const CDialogTemplate& dialogTemplate);

@@ -171,15 +171,6 @@ CPoint CFormView::GetScrollPosition() const
     return CPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
 }
 
-void CFormView::ScrollToPosition(CPoint point)
-{
-    if (QScrollArea* area = AfxGetFormScrollArea(*this))
-    {
-        area->horizontalScrollBar()->setValue(point.x);
-        area->verticalScrollBar()->setValue(point.y);
-    }
-}
-
 void CFormView::ResizeParentToFit(BOOL shrinkOnly)
 {
     CFrameWnd* frame = GetParentFrame();

@@ -40,7 +40,6 @@ public:
     void ResizeParentToFit(BOOL shrinkOnly = TRUE);
     // The point of the form shown at the view's top left corner.
     CPoint GetScrollPosition() const;
-    void ScrollToPosition(CPoint point);
     // Moves data between the controls and the members (TRUE: controls to members).
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 

@@ -32,12 +32,6 @@ public:
             return Insert((m_dwStyle & LBS_SORT) ? SortedPlace(reinterpret_cast<LPCTSTR>(lParam))
                                                  : count(),
                           reinterpret_cast<LPCTSTR>(lParam));
-        case LB_INSERTSTRING:
-            if (index < -1 || index > count())
-            {
-                return LB_ERR;
-            }
-            return Insert(index == -1 ? count() : index, reinterpret_cast<LPCTSTR>(lParam));
         case LB_DELETESTRING:
             if (index < 0 || index >= count())
             {
@@ -81,34 +75,6 @@ public:
             item(index)->setData(Qt::UserRole,
                                  QVariant::fromValue(static_cast<qulonglong>(lParam)));
             return LB_OKAY;
-        case LB_GETCURSEL:
-            return currentItem() && currentItem()->isSelected() ? currentRow() : LB_ERR;
-        case LB_SETCURSEL:
-            if (index == -1)
-            {
-                clearSelection();
-                return LB_ERR;
-            }
-            if (index < 0 || index >= count())
-            {
-                return LB_ERR;
-            }
-            setCurrentRow(index);
-            return index;
-        case LB_FINDSTRINGEXACT:
-        {
-            QString wanted = ToQString(reinterpret_cast<LPCTSTR>(lParam));
-            int n = count();
-            for (int k = 1; k <= n; ++k)
-            {
-                int i = ((index < 0 ? -1 : index) + k) % n;
-                if (item(i)->text().compare(wanted, Qt::CaseInsensitive) == 0)
-                {
-                    return i;
-                }
-            }
-            return LB_ERR;
-        }
         default:
             return 0;
         }
@@ -168,12 +134,6 @@ int CListBox::AddString(LPCTSTR text)
     return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
 }
 
-int CListBox::InsertString(int index, LPCTSTR text)
-{
-    return static_cast<int>(
-        SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-}
-
 int CListBox::DeleteString(UINT index)
 {
     return static_cast<int>(SendMessage(LB_DELETESTRING, index));
@@ -189,14 +149,9 @@ int CListBox::GetCount() const
     return static_cast<int>(AfxSendQuery(this, LB_GETCOUNT));
 }
 
-int CListBox::GetTextLen(int index) const
-{
-    return static_cast<int>(AfxSendQuery(this, LB_GETTEXTLEN, static_cast<WPARAM>(index)));
-}
-
 int CListBox::GetText(int index, CString& text) const
 {
-    int length = GetTextLen(index);
+    int length = static_cast<int>(AfxSendQuery(this, LB_GETTEXTLEN, static_cast<WPARAM>(index)));
     if (length == LB_ERR)
     {
         text.Empty();
@@ -219,20 +174,4 @@ int CListBox::SetItemData(int index, DWORD_PTR data)
 {
     return static_cast<int>(
         SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
-}
-
-int CListBox::GetCurSel() const
-{
-    return static_cast<int>(AfxSendQuery(this, LB_GETCURSEL));
-}
-
-int CListBox::SetCurSel(int index)
-{
-    return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index)));
-}
-
-int CListBox::FindStringExact(int startAfter, LPCTSTR text) const
-{
-    return static_cast<int>(AfxSendQuery(this, LB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter),
-                                         reinterpret_cast<LPARAM>(text)));
 }

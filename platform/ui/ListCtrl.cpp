@@ -112,25 +112,9 @@ public:
             return SetItem(reinterpret_cast<const LVITEM*>(lParam));
         case LVM_GETITEM:
             return GetItem(reinterpret_cast<LVITEM*>(lParam));
-        case LVM_DELETEITEM:
-        {
-            int index = static_cast<int>(wParam);
-            if (index < 0 || index >= count())
-            {
-                return FALSE;
-            }
-            delete takeItem(index);
-            return TRUE;
-        }
-        case LVM_DELETEALLITEMS:
-            clear();
-            return TRUE;
         case LVM_GETNEXTITEM:
             return NextItem(static_cast<int>(static_cast<std::intptr_t>(wParam)),
                             static_cast<UINT>(lParam));
-        case LVM_GETITEMSTATE:
-            return static_cast<LRESULT>(ItemState(static_cast<int>(wParam)) &
-                                        static_cast<UINT>(lParam));
         case LVM_SETITEMSTATE:
         {
             auto* item = reinterpret_cast<const LVITEM*>(lParam);
@@ -575,16 +559,6 @@ BOOL CListCtrl::GetItem(LVITEM* item) const
     return static_cast<BOOL>(AfxSendQuery(this, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(item)));
 }
 
-BOOL CListCtrl::DeleteItem(int item)
-{
-    return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(item)));
-}
-
-BOOL CListCtrl::DeleteAllItems()
-{
-    return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS));
-}
-
 int CListCtrl::GetItemCount() const
 {
     return static_cast<int>(AfxSendQuery(this, LVM_GETITEMCOUNT));
@@ -614,11 +588,6 @@ CString CListCtrl::GetItemText(int item, int subItem) const
     }
 }
 
-BOOL CListCtrl::SetItemText(int item, int subItem, LPCTSTR text)
-{
-    return SetItem(item, subItem, LVIF_TEXT, text, 0, 0, 0, 0);
-}
-
 DWORD_PTR CListCtrl::GetItemData(int item) const
 {
     LVITEM lv{};
@@ -630,12 +599,6 @@ DWORD_PTR CListCtrl::GetItemData(int item) const
 BOOL CListCtrl::SetItemData(int item, DWORD_PTR data)
 {
     return SetItem(item, 0, LVIF_PARAM, nullptr, 0, 0, 0, static_cast<LPARAM>(data));
-}
-
-UINT CListCtrl::GetItemState(int item, UINT mask) const
-{
-    return static_cast<UINT>(
-        AfxSendQuery(this, LVM_GETITEMSTATE, static_cast<WPARAM>(item), static_cast<LPARAM>(mask)));
 }
 
 BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)

@@ -53,31 +53,10 @@ public:
         case TBM_SETPOS:
             setValue(static_cast<int>(lParam));
             return 0;
-        case TBM_SETRANGE:
-            setRange(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            return 0;
-        case TBM_SETRANGEMIN:
-            setMinimum(static_cast<int>(lParam));
-            return 0;
-        case TBM_SETRANGEMAX:
-            setMaximum(static_cast<int>(lParam));
-            return 0;
         case TBM_GETPAGESIZE:
             return pageStep();
-        case TBM_SETPAGESIZE:
-        {
-            int old = pageStep();
-            setPageStep(static_cast<int>(lParam));
-            return old;
-        }
         case TBM_GETLINESIZE:
             return singleStep();
-        case TBM_SETLINESIZE:
-        {
-            int old = singleStep();
-            setSingleStep(static_cast<int>(lParam));
-            return old;
-        }
         default:
             return 0;
         }
@@ -225,33 +204,12 @@ int CSliderCtrl::GetRangeMax() const
     return static_cast<int>(AfxSendQuery(this, TBM_GETRANGEMAX));
 }
 
-void CSliderCtrl::GetRange(int& min, int& max) const
-{
-    min = GetRangeMin();
-    max = GetRangeMax();
-}
-
-void CSliderCtrl::SetRange(int min, int max, BOOL redraw)
-{
-    SendMessage(TBM_SETRANGE, static_cast<WPARAM>(redraw), MAKELPARAM(min, max));
-}
-
 int CSliderCtrl::GetLineSize() const
 {
     return static_cast<int>(AfxSendQuery(this, TBM_GETLINESIZE));
 }
 
-int CSliderCtrl::SetLineSize(int size)
-{
-    return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, size));
-}
-
 int CSliderCtrl::GetPageSize() const
 {
     return static_cast<int>(AfxSendQuery(this, TBM_GETPAGESIZE));
-}
-
-int CSliderCtrl::SetPageSize(int size)
-{
-    return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, size));
 }

@@ -112,8 +112,7 @@ TEST(ListBoxTest, SortedAddReturnsTheSortedIndexAndDataFollowsItsEntry)
     ASSERT_TRUE(unsorted.Create(kChild, CRect(0, 0, 100, 80), &host, 1));
     EXPECT_EQ(unsorted.AddString("b"), 0);
     EXPECT_EQ(unsorted.AddString("a"), 1);
-    EXPECT_EQ(unsorted.InsertString(0, "c"), 0);
-    EXPECT_EQ(Texts(unsorted), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(Texts(unsorted), (std::vector<std::string>{"b", "a"}));
 }
 
 // Records the reflected clicks and what the double-click handler saw after default
