@@ -19,10 +19,59 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef VELMORA_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
 namespace
 {
 CWinApp* g_pApp = nullptr;
+
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
 } // namespace
+
+CString AfxWhyNoDisplay(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "-platform") == 0)
+        {
+            return CString(); // a platform of the user's choice: Qt tells
+        }
+    }
+    // Only Qt's X11 platform, the one it takes when none is named, is checked here.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0)
+    {
+        return CString();
+    }
+    if (!IsSet("DISPLAY"))
+    {
+        if (!platform && IsSet("WAYLAND_DISPLAY"))
+        {
+            return CString();
+        }
+        return CString("no display to show the window on: DISPLAY is not set");
+    }
+#ifdef VELMORA_HAVE_X11
+    if (Display* display = XOpenDisplay(nullptr))
+    {
+        XCloseDisplay(display);
+        return CString();
+    }
+    return CString("cannot reach the display named by DISPLAY (") + std::getenv("DISPLAY") + ")";
+#else
+    return CString();
+#endif
+}
 
 CWinApp::CWinApp(LPCTSTR appName)
 {
@@ -306,6 +355,15 @@ int AfxWinMain(int argc, char** argv)
 int AfxWinMain(CWinApp& application, int argc, char** argv)
 {
     CWinApp* app = &application;
+    // Without a display Qt would print a paragraph about its plugins and abort.
+    CString noDisplay = AfxWhyNoDisplay(argc, argv);
+    if (!noDisplay.IsEmpty())
+    {
+        const char* slash = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
+        std::fprintf(stderr, "%s: %s\n", argc > 0 ? (slash ? slash + 1 : argv[0]) : "velmora",
+                     noDisplay.GetString());
+        return 1;
+    }
     QApplication qapp(argc, argv);
     // Only closing the main frame ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

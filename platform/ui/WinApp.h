@@ -93,8 +93,13 @@ CWnd* AfxGetMainWnd();
 // The program's entry: QApplication, InitInstance, the loop, ExitInstance. The first
 // form runs the one application object that exists; the second names it, which also
 // links it in when it lives in a library.
+// Without a display that can be reached, AfxWinMain prints the reason in one line on
+// stderr and returns 1 before any window is made.
 int AfxWinMain(int argc, char** argv);
 int AfxWinMain(CWinApp& app, int argc, char** argv);
+// Why no window could be shown, in a few words naming DISPLAY; empty when a display can
+// be reached, or when the platform Qt is told to use is not its X11 one (Qt judges).
+CString AfxWhyNoDisplay(int argc, char** argv);
 
 // Platform start-up calls that have no work to do here; they report success.
 BOOL AfxSocketInit(void* data = nullptr);
