@@ -34,19 +34,20 @@ float AddStep(float member, int step, float factor)
 // every projected corner into NaN; such a box gets the farthest distance a float holds.
 float CameraDistance(const CVector3& min, const CVector3& max)
 {
-    const CVector3 half = (max - min) / 2.0f;
-    const auto distance = static_cast<float>(static_cast<double>(half.y) * -15.0);
-    if (std::isfinite(distance))
-    {
-        return distance;
-    }
-    const double wide = (static_cast<double>(max.y) - static_cast<double>(min.y)) / 2.0 * -15.0;
-    if (std::isnan(wide))
-    {
-        return 0.0f; // no height to measure, as for a mesh without faces
-    }
     constexpr double kFarthest = std::numeric_limits<float>::max();
-    return static_cast<float>(std::clamp(wide, -kFarthest, kFarthest));
+    const CVector3 half = (max - min) / 2.0f;
+    double distance = static_cast<double>(half.y) * -15.0;
+    if (!(std::fabs(distance) <= kFarthest))
+    {
+        // Also keeps the conversion to float below inside the float range.
+        distance = (static_cast<double>(max.y) - static_cast<double>(min.y)) / 2.0 * -15.0;
+        if (std::isnan(distance))
+        {
+            return 0.0f; // no height to measure, as for a mesh without faces
+        }
+        distance = std::clamp(distance, -kFarthest, kFarthest);
+    }
+    return static_cast<float>(distance);
 }
 } // namespace
 
