@@ -6,6 +6,7 @@
 #include "Controls_p.h"
 #include "Dialog.h"
 #include "DialogTemplate.h"
+#include "EventPump.h"
 #include "ModalSeam.h"
 #include "TestFiles.h"
 
@@ -14,6 +15,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -148,6 +150,52 @@ TEST_F(RealDialogTest, FileDialogTakesTheCallersFilterExtensionAndFlags)
     EXPECT_TRUE(acted);
     EXPECT_EQ(file.GetPathName().str(), dir.path() + "/smile.obj");
     EXPECT_TRUE(file.GetReadOnlyPref());
+}
+
+TEST_F(RealDialogTest, FileDialogFiltersMatchNamesInAnyCase)
+{
+    TempDir dir;
+    for (const char* name : {"head.obj", "HEAD.OBJ", "Smile.Obj", "notes.txt", "obj"})
+    {
+        dir.Write(name, "v 0 0 0\n");
+    }
+    CFileDialog file(TRUE, "obj", nullptr, OFN_EXPLORER | OFN_ENABLESIZING,
+                     "Wavefront polygonal object files (*.obj)|*.obj|All Files (*.*)|*.*||");
+    file.m_ofn.lpstrInitialDir = dir.path().c_str();
+    QStringList underObj;
+    QStringList underAll;
+    bool acted = false;
+    WhenModal(
+        [&](QWidget* modal)
+        {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            auto listed = [&](int count)
+            {
+                QModelIndex root = model->index(QString::fromStdString(dir.path()));
+                PumpUntil([&] { return model->rowCount(root) == count; }, 2000);
+                QStringList names;
+                for (int row = 0; row < model->rowCount(root); ++row)
+                {
+                    names << model->index(row, 0, root).data().toString();
+                }
+                names.sort();
+                return names;
+            };
+            underObj = listed(3);
+            dialog->selectNameFilter(dialog->nameFilters().at(1));
+            underAll = listed(5);
+            dialog->selectNameFilter(dialog->nameFilters().at(0));
+            EXPECT_EQ(listed(3).size(), 3);
+            static_cast<QDialog*>(dialog)->reject();
+        },
+        &acted);
+    EXPECT_EQ(file.DoModal(), IDCANCEL);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(underObj, (QStringList{"HEAD.OBJ", "Smile.Obj", "head.obj"}));
+    EXPECT_EQ(underAll, (QStringList{"HEAD.OBJ", "Smile.Obj", "head.obj", "notes.txt", "obj"}));
 }
 
 TEST_F(RealDialogTest, ColourPickerOpensOnTheInitialColour)
