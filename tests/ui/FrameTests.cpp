@@ -5,6 +5,7 @@
 #include "CommandIds.h"
 #include "CommandLine.h"
 #include "Controls.h"
+#include "Dialog.h"
 #include "DocTemplate.h"
 #include "EventPump.h"
 #include "GLContext.h"
@@ -439,6 +440,59 @@ TEST_F(FrameTest, LockIndicatorsFollowTheKeyboard)
     XSync(display, False);
     status.UpdateIndicators();
     EXPECT_EQ(status.GetPaneText(1), CString(""));
+}
+#endif
+
+#ifdef VELMORA_HAVE_X11
+TEST_F(FrameTest, ModalTemplatesAskTheWindowManagerForACloseButtonOnly)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+    {
+        GTEST_SKIP() << "not an X11 session";
+    }
+    // The window manager reads the buttons from the Motif hints: flags, functions,
+    // decorations.
+    constexpr unsigned long kFuncMinimize = 0x08, kFuncMaximize = 0x10, kFuncClose = 0x20;
+    constexpr unsigned long kDecorTitle = 0x08, kDecorMenu = 0x10, kDecorMinimize = 0x20,
+                            kDecorMaximize = 0x40;
+    const Atom hintsAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    for (UINT id : {IDD_ABOUTBOX, IDD_HEAD_SHAPE, IDD_CLUSTER})
+    {
+        SCOPED_TRACE(id);
+        std::vector<unsigned long> hints;
+        CModalSeam::Queue(
+            [&](CModalRun& run)
+            {
+                QWidget* window = run.Dialog()->GetWidget();
+                window->winId();
+                QApplication::processEvents();
+                XSync(display, False);
+                Atom type = 0;
+                int format = 0;
+                unsigned long count = 0;
+                unsigned long after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, static_cast<Window>(window->winId()), hintsAtom, 0,
+                                       5, False, AnyPropertyType, &type, &format, &count, &after,
+                                       &data) == Success &&
+                    data)
+                {
+                    auto* values = reinterpret_cast<unsigned long*>(data);
+                    hints.assign(values, values + count);
+                    XFree(data);
+                }
+                run.End(IDCANCEL);
+            });
+        CDialog dlg(id);
+        dlg.DoModal();
+        ASSERT_GE(hints.size(), 3u);
+        EXPECT_TRUE(hints[1] & kFuncClose);
+        EXPECT_FALSE(hints[1] & (kFuncMinimize | kFuncMaximize));
+        EXPECT_EQ(hints[2] & (kDecorTitle | kDecorMenu), kDecorTitle | kDecorMenu);
+        EXPECT_FALSE(hints[2] & (kDecorMinimize | kDecorMaximize));
+    }
 }
 #endif
 
