@@ -13,7 +13,7 @@ VELMORA_RUN_PACKAGES=(
 # Further packages for the tests: GoogleTest, the headless X server, input
 # events and screenshots for the end-to-end test, clang for the fuzzer.
 VELMORA_TEST_PACKAGES=(
-  libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool imagemagick python3
+  libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool imagemagick python3 openbox
   clang libclang-rt-14-dev llvm
 )
 # Benchmark-only: the peers the reader is measured against.

@@ -183,7 +183,10 @@ BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateCon
     {
         return FALSE;
     }
-    if (!Create(nullptr, m_strTitle, cs.style, CRect(0, 0, 800, 600), parent, 0, context))
+    // At the default position: the window manager places the frame.
+    if (!Create(nullptr, m_strTitle, cs.style,
+                RECT{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT}, parent, 0,
+                context))
     {
         return FALSE;
     }

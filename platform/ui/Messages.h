@@ -72,6 +72,8 @@ constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
+// A top-level window's position (RECT left) that leaves the placing to the system.
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 
 // ShowWindow commands

@@ -7,7 +7,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -91,6 +93,36 @@ void CWnd::AttachObjects(QWidget* widget, QWindow* window)
                      });
 }
 
+namespace
+{
+// A top-level window is placed by its frame, inside the available area of the screen
+// its position is on; at CW_USEDEFAULT it keeps its size and the window manager places
+// it.
+void PlaceWindow(QWidget* widget, int x, int y, int width, int height)
+{
+    if (x == CW_USEDEFAULT)
+    {
+        return;
+    }
+    widget->resize(std::max(0, width), std::max(0, height));
+    QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+    if (!screen)
+    {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen)
+    {
+        // Before the window is shown its frame is not known: then the client stands for it.
+        const QRect area = screen->availableGeometry();
+        const int frameWidth = width + widget->frameGeometry().width() - widget->width();
+        const int frameHeight = height + widget->frameGeometry().height() - widget->height();
+        x = std::max(area.left(), std::min(x, area.right() + 1 - frameWidth));
+        y = std::max(area.top(), std::min(y, area.bottom() + 1 - frameHeight));
+    }
+    widget->move(x, y);
+}
+} // namespace
+
 BOOL CWnd::Create(LPCTSTR /*className*/, LPCTSTR windowName, DWORD style, const RECT& rect,
                   CWnd* parent, UINT id, CCreateContext* context)
 {
@@ -106,8 +138,16 @@ BOOL CWnd::Create(LPCTSTR /*className*/, LPCTSTR windowName, DWORD style, const 
     {
         return FALSE;
     }
-    widget->setGeometry(rect.left, rect.top, std::max(0, static_cast<int>(rect.right - rect.left)),
-                        std::max(0, static_cast<int>(rect.bottom - rect.top)));
+    if (widget->isWindow())
+    {
+        PlaceWindow(widget, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    }
+    else
+    {
+        widget->setGeometry(rect.left, rect.top,
+                            std::max(0, static_cast<int>(rect.right - rect.left)),
+                            std::max(0, static_cast<int>(rect.bottom - rect.top)));
+    }
     if (windowName)
     {
         widget->setWindowTitle(ToQString(windowName));
@@ -355,7 +395,14 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
     {
         return;
     }
-    m_pWidget->setGeometry(x, y, width, height);
+    if (m_pWidget->isWindow())
+    {
+        PlaceWindow(m_pWidget, x, y, width, height);
+    }
+    else
+    {
+        m_pWidget->setGeometry(x, y, width, height);
+    }
     if (repaint)
     {
         Invalidate();

@@ -5,9 +5,11 @@
 #include "EventPump.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -248,4 +250,42 @@ TEST(MessageBoxTest, SeamRecordsAndAnswers)
     EXPECT_EQ(records[0].m_caption, "Velmora");
     EXPECT_EQ(records[1].m_text, "Needs palette");
     EXPECT_EQ(records[1].m_caption, "Error");
+}
+
+TEST(WindowTest, ATopLevelWindowIsPlacedByItsFrameInsideTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        const char* name;
+        QPoint asked;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {"inside", area.topLeft() + QPoint(40, 30), area.topLeft() + QPoint(40, 30)},
+        {"above and left of the screen", area.topLeft() - QPoint(200, 100), area.topLeft()},
+        {"past the bottom right", area.bottomRight(),
+         area.bottomRight() + QPoint(1, 1) - QPoint(300, 200)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CLoggingWnd wnd("top");
+        ASSERT_TRUE(wnd.Create(
+            nullptr, "Top", 0,
+            CRect(c.asked.x(), c.asked.y(), c.asked.x() + 300, c.asked.y() + 200), nullptr, 0));
+        EXPECT_EQ(wnd.GetWidget()->frameGeometry().topLeft(), c.placed);
+        EXPECT_EQ(wnd.GetWidget()->size(), QSize(300, 200));
+        wnd.MoveWindow(c.asked.x(), c.asked.y(), 300, 200);
+        EXPECT_EQ(wnd.GetWidget()->frameGeometry().topLeft(), c.placed) << "moved there again";
+        wnd.DestroyWindow();
+    }
+    // At the default position the window keeps the size its widget was made with, and
+    // nothing asks the window manager for a position.
+    CLoggingWnd wnd("default");
+    ASSERT_TRUE(wnd.Create(nullptr, "Default", 0,
+                           RECT{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT},
+                           nullptr, 0));
+    EXPECT_FALSE(wnd.GetWidget()->testAttribute(Qt::WA_Moved));
+    wnd.DestroyWindow();
 }
