@@ -68,25 +68,20 @@ constexpr DWORD SS_LEFTNOWORDWRAP = 0x000C;
 constexpr DWORD SS_ETCHEDFRAME = 0x0012;
 constexpr DWORD SS_TYPEMASK = 0x001F;
 constexpr DWORD SS_NOPREFIX = 0x0080;
-constexpr DWORD SS_NOTIFY = 0x0100;
 constexpr DWORD SS_SUNKEN = 0x1000;
 
 // --- edit styles
-constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_CENTER = 0x0001;
 constexpr DWORD ES_RIGHT = 0x0002;
 constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_PASSWORD = 0x0020;
-constexpr DWORD ES_AUTOVSCROLL = 0x0040;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 constexpr DWORD ES_READONLY = 0x0800;
-constexpr DWORD ES_WANTRETURN = 0x1000;
 
 // --- list box styles, messages and results
 constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
-constexpr DWORD LBS_STANDARD = 0x00A00003;
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_DELETESTRING = 0x0182;
 constexpr UINT LB_RESETCONTENT = 0x0184;
@@ -100,13 +95,11 @@ constexpr int LB_ERR = -1;
 
 // --- list view styles, messages, masks, states and flags
 constexpr DWORD LVS_ICON = 0x0000;
-constexpr DWORD LVS_REPORT = 0x0001;
 constexpr DWORD LVS_SMALLICON = 0x0002;
 constexpr DWORD LVS_LIST = 0x0003;
 constexpr DWORD LVS_TYPEMASK = 0x0003;
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
-constexpr DWORD LVS_SORTASCENDING = 0x0010;
 constexpr DWORD LVS_AUTOARRANGE = 0x0100;
 constexpr UINT LVM_FIRST = 0x1000;
 constexpr UINT LVM_GETBKCOLOR = LVM_FIRST + 0;
@@ -132,7 +125,6 @@ constexpr UINT LVNI_SELECTED = 0x0002;
 constexpr int LVSIL_NORMAL = 0;
 constexpr int LVSIL_SMALL = 1;
 constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
-constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
 struct LVITEM
 {
@@ -151,7 +143,6 @@ using LPLVITEM = LVITEM*;
 // --- trackbar styles, messages and notification codes (the SB_* values)
 constexpr DWORD TBS_AUTOTICKS = 0x0001;
 constexpr DWORD TBS_VERT = 0x0002;
-constexpr DWORD TBS_HORZ = 0x0000;
 constexpr DWORD TBS_BOTH = 0x0008;
 constexpr DWORD TBS_NOTICKS = 0x0010;
 constexpr UINT TBM_GETPOS = WM_USER;
@@ -163,12 +154,7 @@ constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
 
 // --- image lists
 constexpr UINT ILC_MASK = 0x0001;
-constexpr UINT ILC_COLOR = 0x0000;
 constexpr UINT ILC_COLOR4 = 0x0004;
-constexpr UINT ILC_COLOR8 = 0x0008;
-constexpr UINT ILC_COLOR16 = 0x0010;
-constexpr UINT ILC_COLOR24 = 0x0018;
-constexpr UINT ILC_COLOR32 = 0x0020;
 
 // The images of an image list; shared with every list view that shows them, so a list
 // view never draws from a list that was released under it.
@@ -243,7 +229,6 @@ public:
     int InsertItem(UINT mask, int item, LPCTSTR text, UINT state, UINT stateMask, int image,
                    LPARAM lParam);
     int InsertItem(int item, LPCTSTR text);
-    int InsertItem(int item, LPCTSTR text, int image);
     BOOL SetItem(const LVITEM* item);
     BOOL SetItem(int item, int subItem, UINT mask, LPCTSTR text, int image, UINT state,
                  UINT stateMask, LPARAM lParam);

@@ -529,11 +529,6 @@ int CListCtrl::InsertItem(int item, LPCTSTR text)
     return InsertItem(LVIF_TEXT, item, text, 0, 0, 0, 0);
 }
 
-int CListCtrl::InsertItem(int item, LPCTSTR text, int image)
-{
-    return InsertItem(LVIF_TEXT | LVIF_IMAGE, item, text, 0, 0, image, 0);
-}
-
 BOOL CListCtrl::SetItem(const LVITEM* item)
 {
     return static_cast<BOOL>(SendMessage(LVM_SETITEM, 0, reinterpret_cast<LPARAM>(item)));
