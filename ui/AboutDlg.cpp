@@ -5,18 +5,7 @@
 #include "Resource.h"
 #include "WinApp.h"
 
-#include <GL/gl.h>
-
 IMPLEMENT_DYNCREATE_ROOT(CAboutDlg)
-
-namespace
-{
-CString GLText(GLenum name)
-{
-    const GLubyte* text = glGetString(name);
-    return CString(text ? reinterpret_cast<const char*>(text) : "");
-}
-} // namespace
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
@@ -39,14 +28,10 @@ BOOL CAboutDlg::OnInitDialog()
     if (headWnd && headWnd->m_hRC)
     {
         wglMakeCurrent(headWnd->m_hDC, headWnd->m_hRC);
-        headWnd->GetGLInfo(m_who, m_which, m_version, m_extensions);
     }
-    else if (wglGetCurrentContext())
+    if (wglGetCurrentContext())
     {
-        m_who = GLText(GL_VENDOR);
-        m_which = GLText(GL_RENDERER);
-        m_version = GLText(GL_VERSION);
-        m_extensions = GLText(GL_EXTENSIONS);
+        COpenGLWnd::GetGLInfo(m_who, m_which, m_version, m_extensions);
     }
     CDialog::OnInitDialog();
     return TRUE;

@@ -233,18 +233,30 @@ void CVelmoraView::OnOpenGLInfo()
     CString version;
     CString extensions;
     m_selWnd.GetGLInfo(vendor, renderer, version, extensions);
+    // The extensions, some hundreds of them, one a line in the box's details, which
+    // scroll: the box itself stays a few lines high.
     int count = 0;
+    CString list;
     for (int i = 0, n = extensions.GetLength(); i < n; ++i)
     {
-        if (extensions.GetAt(i) != ' ' && (i == 0 || extensions.GetAt(i - 1) == ' '))
+        const char c = extensions.GetAt(i);
+        if (c == ' ')
         {
-            ++count;
+            continue;
         }
+        if (i == 0 || extensions.GetAt(i - 1) == ' ')
+        {
+            if (count++ > 0)
+            {
+                list += '\n';
+            }
+        }
+        list += c;
     }
     CString text;
-    text.Format("Vendor: %s\nRenderer: %s\nVersion: %s\n\nExtensions (%d):\n%s", vendor.GetString(),
-                renderer.GetString(), version.GetString(), count, extensions.GetString());
-    MessageBox(text, "OpenGL", MB_OK | MB_ICONINFORMATION);
+    text.Format("Vendor: %s\nRenderer: %s\nVersion: %s\n\nExtensions: %d (Show Details...)",
+                vendor.GetString(), renderer.GetString(), version.GetString(), count);
+    AfxShowMessageBox(this, text, "OpenGL", MB_OK | MB_ICONINFORMATION, list);
 }
 
 void CVelmoraView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)

@@ -41,7 +41,10 @@ public:
     void SetProjection(int cx, int cy);
     // A client length in the framebuffer's device pixels.
     int ToDevicePixels(int length) const;
-    void GetGLInfo(CString& vendor, CString& renderer, CString& version, CString& extensions);
+    // The identification strings of the current context (empty without one); it need
+    // not be this window's.
+    static void GetGLInfo(CString& vendor, CString& renderer, CString& version,
+                          CString& extensions);
     void DrawOverlay();
 
     // --- handlers

@@ -118,12 +118,12 @@ CString AfxGetAppName()
     return AfxLoadString(57344);
 }
 
-int AfxShowMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type)
+int AfxShowMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type, LPCTSTR details)
 {
     CString title = caption ? CString(caption) : AfxGetAppName();
     if (g_recording)
     {
-        g_records.push_back(CMessageBoxRecord{CString(text), title, type});
+        g_records.push_back(CMessageBoxRecord{CString(text), title, type, CString(details)});
         if (!g_answers.empty())
         {
             int answer = g_answers.front();
@@ -157,6 +157,10 @@ int AfxShowMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type)
         break;
     }
     QMessageBox box(icon, ToQString(title), ToQString(text), ButtonsFor(type), parent);
+    if (details && *details)
+    {
+        box.setDetailedText(ToQString(details));
+    }
     if (CModalSeam::IsActive())
     {
         CModalRun run(CString(text ? text : ""), title,

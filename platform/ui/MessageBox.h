@@ -15,6 +15,7 @@ struct CMessageBoxRecord
     CString m_text;
     CString m_caption;
     UINT m_type = MB_OK;
+    CString m_details;
 };
 
 // While recording, no box is shown: each is recorded and answered with the next
@@ -34,7 +35,10 @@ public:
 void AfxSetAppName(const CString& name);
 CString AfxGetAppName();
 
-int AfxShowMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type);
+// details, when given, go into an area of their own below the text, which the user
+// opens and scrolls: for a text too long to show whole.
+int AfxShowMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type,
+                      LPCTSTR details = nullptr);
 int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
 // A box whose text is string id of the string table.
 int AfxMessageBox(UINT stringId, UINT type = MB_OK, UINT helpId = (UINT)-1);

@@ -36,12 +36,14 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusTipEvent>
+#include <QTextEdit>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -708,9 +710,58 @@ TEST_F(FormViewTest, OpenGLInfoListsTheFourIdentificationStrings)
     EXPECT_EQ(text.Find("Vendor: " + vendor + "\n"), 0) << text.GetString();
     EXPECT_NE(text.Find("Renderer: " + renderer + "\n"), -1);
     EXPECT_NE(text.Find("Version: " + version + "\n"), -1);
-    EXPECT_NE(text.Find(extensions), -1);
+    // The extensions one a line, in the details.
+    std::string list;
+    for (const QString& name :
+         QString::fromUtf8(extensions.GetString()).split(' ', Qt::SkipEmptyParts))
+    {
+        list += (list.empty() ? "" : "\n") + name.toStdString();
+    }
+    EXPECT_EQ(boxes[0].m_details.str(), list);
     EXPECT_EQ(theApp.m_pHeadMesh, headMesh) << "nothing changes";
     EXPECT_EQ(head.m_bLit, 1);
+}
+
+TEST_F(FormViewTest, OpenGLInfoFitsOnASmallScreenAndItsExtensionsScroll)
+{
+    CSelWnd& head = m_pView->m_selWnd;
+    VELMORA_NEEDS_DISPLAY(head.m_hRC, "no OpenGL context on this display");
+    CMessageBoxSeam::EndRecording();
+    QSize collapsed;
+    QSize expanded;
+    int scrollRange = -1;
+    CModalSeam::QueueInLoop(
+        [&](CModalRun& run)
+        {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            collapsed = box->frameGeometry().size();
+            for (QAbstractButton* button : box->buttons())
+            {
+                if (box->buttonRole(button) == QMessageBox::ActionRole)
+                {
+                    button->click(); // Show Details...
+                }
+            }
+            QApplication::processEvents();
+            expanded = box->frameGeometry().size();
+            if (auto* details = box->findChild<QTextEdit*>())
+            {
+                scrollRange = details->verticalScrollBar()->maximum();
+            }
+            run.Click(IDOK);
+        },
+        50);
+    Command(ID_OPENGL_INFO);
+    CMessageBoxSeam::BeginRecording();
+    ASSERT_EQ(CModalSeam::Take().size(), 1u);
+    // 1024 x 768, less a title bar and a panel.
+    for (const QSize& size : {collapsed, expanded})
+    {
+        EXPECT_LE(size.height(), 640) << size.width() << " x " << size.height();
+        EXPECT_LE(size.width(), 1000);
+    }
+    EXPECT_GT(scrollRange, 0) << "the extension list scrolls";
 }
 
 TEST_F(FormViewTest, OpenGLInfoWithoutAContextSaysThereIsNone)
