@@ -15,8 +15,6 @@
 #include "Resource.h"
 #include "VelmoraApp.h"
 
-#include <QWidget>
-
 IMPLEMENT_DYNCREATE(CVelmoraView, CFormView)
 
 CVelmoraView::CVelmoraView() : CFormView(IDD_VELMORA_FORM), m_pImageList(nullptr) {}
@@ -62,10 +60,7 @@ int CVelmoraView::OnCreate(LPCREATESTRUCT createStruct)
     // The rectangle is in pixels and the form's column in dialog units: with a wide
     // dialog font the column begins left of the head window's right edge. The controls
     // stay on top there, as the form's later children.
-    if (QWidget* head = m_selWnd.GetWidget())
-    {
-        head->lower();
-    }
+    m_selWnd.SetWindowPos(&wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_selWnd.Invalidate(TRUE);
     return 0;
 }

@@ -18,20 +18,6 @@ COpenGLWnd::~COpenGLWnd()
     }
 }
 
-BOOL COpenGLWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
-                        CWnd* parent, UINT id, CCreateContext* context)
-{
-    // The surface needs its size before OnCreate reads the client rectangle.
-    m_nCreateWidth = rect.right - rect.left;
-    m_nCreateHeight = rect.bottom - rect.top;
-    return CWnd::Create(className, windowName, style, rect, parent, id, context);
-}
-
-QWidget* COpenGLWnd::CreateWidget(QWidget* parent)
-{
-    return GLCreateSurfaceWidget(parent, m_nCreateWidth, m_nCreateHeight, &m_pWindow);
-}
-
 BOOL COpenGLWnd::SetupPixelFormat(HDC hdc)
 {
     PIXELFORMATDESCRIPTOR pfd = {};
@@ -166,18 +152,4 @@ void COpenGLWnd::DrawOverlay()
         kept->SetBkMode(TRANSPARENT);
         kept->TextOut(10, 10, m_overlayText, m_overlayText.GetLength());
     }
-}
-
-void COpenGLWnd::EndPaintBracket()
-{
-    CWnd::EndPaintBracket();
-    if (!InPaintBracket())
-    {
-        GLEndPaint(GetSafeHdc());
-    }
-}
-
-void COpenGLWnd::PresentDeviceLayer()
-{
-    GLPresentDeviceLayer(GetSafeHdc());
 }

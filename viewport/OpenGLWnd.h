@@ -28,9 +28,6 @@ public:
     COpenGLWnd();
     ~COpenGLWnd() override;
 
-    BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
-                UINT id, CCreateContext* context = nullptr) override;
-
     // With the context current, once, at the end of creation.
     virtual void InitGL(int cx, int cy) = 0;
     // Makes the context current, draws and presents with SwapBuffers(m_hDC).
@@ -53,16 +50,10 @@ public:
     void OnPaint() override;
     void OnDestroy() override;
 
-    // --- the surface underneath
-    QWidget* CreateWidget(QWidget* parent) override;
-    void EndPaintBracket() override;
-    void PresentDeviceLayer() override;
+    // The client area is an OpenGL surface.
+    EWndSurface GetSurfaceKind() const override { return EWndSurface::OpenGL; }
 
     CString m_overlayText;
     HDC m_hDC;
     HGLRC m_hRC;
-
-private:
-    int m_nCreateWidth = 0;
-    int m_nCreateHeight = 0;
 };

@@ -1,6 +1,6 @@
 #include "CommonDialogs_p.h"
 
-#include "Dc.h"
+#include "Dc_p.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
 #include "QtText_p.h"

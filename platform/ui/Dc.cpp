@@ -1,5 +1,7 @@
 #include "Dc.h"
+#include "Dc_p.h"
 
+#include "GLContext_p.h"
 #include "Wnd.h"
 
 #include <QPainter>
@@ -206,6 +208,11 @@ int CWnd::ReleaseDC(CDC* dc)
 
 void CWnd::PresentDeviceLayer()
 {
+    if (m_pWindow)
+    {
+        GLPresentDeviceLayer(GetSafeHdc()); // the surface composites the layer into its frame
+        return;
+    }
     if (!m_pWidget || !m_pOwnDC || !m_pOwnDC->m_bLayerUsed)
     {
         return;
@@ -247,5 +254,9 @@ void CWnd::EndPaintBracket()
     if (m_nPaintDepth > 0)
     {
         --m_nPaintDepth;
+    }
+    if (m_nPaintDepth == 0 && m_pWindow)
+    {
+        GLEndPaint(GetSafeHdc());
     }
 }

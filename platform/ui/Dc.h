@@ -1,35 +1,18 @@
 // Device contexts. Every window has one drawing layer the size of its client
 // area, kept in its HDC; what CDC draws goes into that layer, which shows over
 // the window's own picture (an overlay widget for ordinary windows; an OpenGL
-// window composites it into the frame it presents).
+// window composites it into the frame it presents). An HDC is a handle: what it
+// holds is the window layer's own (Dc_p.h).
 #pragma once
 
 #include "CString.h"
 #include "Messages.h"
-
-#include <QImage>
-
-#include <memory>
 
 class CWnd;
 class CDC;
 
 struct HDC__;
 using HDC = HDC__*;
-
-struct HDC__
-{
-    CWnd* m_pWnd = nullptr;
-    QImage m_layer;            // ARGB32 premultiplied; transparent where nothing was drawn
-    bool m_bLayerUsed = false; // anything drawn since the window was created
-    COLORREF m_textColor = 0x00000000;
-    int m_bkMode = OPAQUE;
-    COLORREF m_bkColor = 0x00FFFFFF;
-    std::unique_ptr<CDC> m_pCDC;
-
-    // Makes the layer match the window's client size, keeping what fits.
-    void EnsureLayerSize(int width, int height);
-};
 
 class CDC
 {
@@ -67,6 +50,3 @@ public:
 private:
     CWnd* m_pWnd;
 };
-
-QColor ColorFromCOLORREF(COLORREF color);
-COLORREF COLORREFFromColor(const QColor& color);

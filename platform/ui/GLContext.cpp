@@ -1,6 +1,7 @@
 #include "GLContext.h"
+#include "GLContext_p.h"
 
-#include "Dc.h"
+#include "Dc_p.h"
 #include "Wnd.h"
 
 #include <QOpenGLContext>

@@ -1,8 +1,9 @@
 // Pixel formats and OpenGL rendering contexts for a window's device context.
 //
-// A window that draws with OpenGL makes its Qt object with GLCreateSurfaceWidget: a
-// QWindow whose surface type is OpenGLSurface, embedded in a container widget. Its device
-// context (HDC) then stands for that surface, and an HGLRC for a QOpenGLContext:
+// A window that draws with OpenGL asks for an OpenGL surface (CWnd::GetSurfaceKind): its
+// Qt object is then a QWindow whose surface type is OpenGLSurface, embedded in a
+// container widget. Its device context (HDC) stands for that surface, and an HGLRC for
+// a QOpenGLContext:
 //
 //   int format = ChoosePixelFormat(hdc, &pfd);      // 0: nothing matches the descriptor
 //   DescribePixelFormat(hdc, format, sizeof pfd, &chosen);
@@ -20,8 +21,8 @@
 //
 // Presenting. What a window draws through its CDC (its device layer) shows on top of
 // the OpenGL image: inside a paint bracket SwapBuffers only marks the frame ready, and
-// GLEndPaint composites the layer over the back buffer and swaps; outside a bracket
-// SwapBuffers does both at once. A surface that is not exposed is not swapped.
+// the end of the bracket composites the layer over the back buffer and swaps; outside a
+// bracket SwapBuffers does both at once. A surface that is not exposed is not swapped.
 //
 // Failures can be provoked for tests: GLFailNext makes the next call of one kind fail as
 // it would on a machine that cannot give the format.
@@ -30,9 +31,6 @@
 #include "Messages.h"
 
 class CWnd;
-class QWidget;
-class QWindow;
-class QOpenGLContext;
 
 struct HDC__;
 using HDC = HDC__*;
@@ -107,18 +105,8 @@ HGLRC wglCreateContext(HDC hdc);
 BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc);
 BOOL wglDeleteContext(HGLRC hglrc);
 HGLRC wglGetCurrentContext();
-QOpenGLContext* GLGetQtContext(HGLRC hglrc);
 
 BOOL SwapBuffers(HDC hdc);
-
-// --- for the OpenGL window's own plumbing
-// The Qt objects of an OpenGL window: the surface window of the given size inside a
-// container widget, which is returned; *window receives the surface.
-QWidget* GLCreateSurfaceWidget(QWidget* parent, int width, int height, QWindow** window);
-// Closes a paint bracket: presents the frame SwapBuffers marked ready inside it.
-void GLEndPaint(HDC hdc);
-// The device layer changed outside a paint: a new frame is scheduled to show it.
-void GLPresentDeviceLayer(HDC hdc);
 
 // --- test hooks
 enum class EGLFailure

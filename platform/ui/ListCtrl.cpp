@@ -1,7 +1,7 @@
 // CListCtrl and its widget, a QListWidget that answers the LVM_* messages; image lists.
 #include "Controls_p.h"
 
-#include "Dc.h"
+#include "Dc_p.h"
 #include "Resources.h"
 
 #include <QListWidget>

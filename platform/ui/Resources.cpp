@@ -1,5 +1,6 @@
 #include "Resources.h"
 
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QKeySequence>
@@ -78,6 +79,16 @@ QImage AfxImageFromPixels(const CPixelImage& image)
         }
     }
     return out;
+}
+
+BOOL AfxWritePixelImagePng(const CPixelImage& image, LPCTSTR path)
+{
+    if (!path || !*path || image.m_cx <= 0 || image.m_cy <= 0)
+    {
+        return FALSE;
+    }
+    // The path's bytes are the file system's, as the program was given them.
+    return AfxImageFromPixels(image).save(QFile::decodeName(path), "PNG") ? TRUE : FALSE;
 }
 
 void AfxRegisterIcon(UINT id, const std::vector<CPixelImage>& images)

@@ -58,6 +58,10 @@ struct CPixelImage
 
 // The palette colour of an index, as COLORREF.
 COLORREF AfxPaletteColor(BYTE index);
+// Writes the picture as a PNG file with an alpha channel (the transparent index is
+// transparent). FALSE for an empty picture or a file that cannot be written; the
+// folder must exist.
+BOOL AfxWritePixelImagePng(const CPixelImage& image, LPCTSTR path);
 
 struct HICON__;
 using HICON = HICON__*;

@@ -1,7 +1,8 @@
 #include "Wnd.h"
 
 #include "Controls_p.h"
-#include "Dc.h"
+#include "Dc_p.h"
+#include "GLContext_p.h"
 #include "MessageBox.h"
 
 #include <QAbstractScrollArea>
@@ -133,7 +134,17 @@ BOOL CWnd::Create(LPCTSTR /*className*/, LPCTSTR windowName, DWORD style, const 
     QWidget* parentWidget = parent ? parent->GetClientWidget() : nullptr;
     m_nID = id;
     m_dwStyle = style;
-    QWidget* widget = CreateWidget(parentWidget);
+    QWidget* widget = nullptr;
+    if (GetSurfaceKind() == EWndSurface::OpenGL)
+    {
+        // The surface needs its size before OnCreate reads the client rectangle.
+        widget = GLCreateSurfaceWidget(parentWidget, rect.right - rect.left, rect.bottom - rect.top,
+                                       &m_pWindow);
+    }
+    else
+    {
+        widget = CreateWidget(parentWidget);
+    }
     if (!widget)
     {
         return FALSE;
@@ -412,6 +423,35 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
 {
     MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+}
+
+const CWnd CWnd::wndBottom;
+
+BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    const bool reorder = !(flags & SWP_NOZORDER);
+    if (!m_pWidget || (reorder && insertAfter != &wndBottom))
+    {
+        return FALSE;
+    }
+    QRect geometry = m_pWidget->geometry();
+    if (!(flags & SWP_NOMOVE))
+    {
+        geometry.moveTo(x, y);
+    }
+    if (!(flags & SWP_NOSIZE))
+    {
+        geometry.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
+    }
+    if (geometry != m_pWidget->geometry())
+    {
+        m_pWidget->setGeometry(geometry);
+    }
+    if (reorder)
+    {
+        m_pWidget->lower();
+    }
+    return TRUE;
 }
 
 // A control's text is its caption or contents (edit, label, button); other windows'

@@ -30,6 +30,13 @@ using HDC = HDC__*;
 
 class CCreateContext;
 
+// What a window's client area is made of.
+enum class EWndSurface
+{
+    Widget, // a widget (what CreateWidget makes)
+    OpenGL, // an OpenGL surface, whose device context takes a pixel format (GLContext.h)
+};
+
 class CWnd
 {
 public:
@@ -47,6 +54,8 @@ public:
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
     virtual BOOL DestroyWindow();
     void Detach();
+    // Asked once, by Create; a window class that draws with OpenGL answers OpenGL.
+    virtual EWndSurface GetSurfaceKind() const { return EWndSurface::Widget; }
 
     // --- the Qt objects underneath
     QWidget* GetWidget() const { return m_pWidget; }
@@ -64,6 +73,12 @@ public:
     void ScreenToClient(LPRECT rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
+    // Moves the window to x, y unless flags hold SWP_NOMOVE, sizes it to cx x cy unless
+    // they hold SWP_NOSIZE, and, unless they hold SWP_NOZORDER, puts it behind all its
+    // siblings: insertAfter must then be &wndBottom (FALSE for any other window, and
+    // nothing changes). SWP_NOACTIVATE is accepted: a child window never activates.
+    BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+    static const CWnd wndBottom;
     void SetWindowText(LPCTSTR text);
     CString GetWindowText() const;
     void GetWindowText(CString& text) const { text = GetWindowText(); }
@@ -138,13 +153,13 @@ public:
     virtual void OnClose();
 
     // --- hooks for the layer's own subclasses
-    // Makes the Qt object that a Create call wraps; the default is a plain widget.
+    // Makes the Qt object that a Create call wraps when the surface is a widget; the
+    // default is a plain widget.
     virtual QWidget* CreateWidget(QWidget* parent);
-    // Paint bracket (CPaintDC): opened and closed around OnPaint's drawing.
-    virtual void BeginPaintBracket();
-    virtual void EndPaintBracket();
-    // Called when what was drawn through GetDC changed and must be shown.
-    virtual void PresentDeviceLayer();
+    // Paint bracket (CPaintDC): opened and closed around OnPaint's drawing. The end of
+    // an OpenGL window's outermost bracket presents the frame SwapBuffers made ready.
+    void BeginPaintBracket();
+    void EndPaintBracket();
 
 protected:
     // Installs the window object on widget (and, for a surface window, on window).
@@ -168,6 +183,8 @@ private:
     QObject* MakeEventFilter();
     // The window object goes while its handlers may still run: their scopes let it be.
     void EndMessageScopes();
+    // Shows what was drawn through GetDC once it changed.
+    void PresentDeviceLayer();
 
     CMessageScope* m_pMessage = nullptr; // the innermost message being handled
     int m_nPaintDepth = 0;

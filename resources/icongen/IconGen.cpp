@@ -3,10 +3,10 @@
 #include "Resources.h"
 #include "VelmoraResources.h"
 
-#include <QDir>
-#include <QImage>
-
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 int main(int argc, char** argv)
 {
@@ -18,18 +18,20 @@ int main(int argc, char** argv)
     const int sizes[] = {16, 32, 48, 64, 128, 256};
     for (int size : sizes)
     {
-        QString folder =
-            QStringLiteral("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
-        if (!QDir().mkpath(folder))
+        const std::string side = std::to_string(size);
+        const std::filesystem::path folder =
+            std::filesystem::path(argv[1]) / (side + "x" + side) / "apps";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error)
         {
-            std::fprintf(stderr, "velmora-icongen: cannot create %s\n", qPrintable(folder));
+            std::fprintf(stderr, "velmora-icongen: cannot create %s\n", folder.c_str());
             return 1;
         }
-        QImage image = AfxImageFromPixels(VelmoraDrawApplicationIcon(size));
-        QString file = folder + QStringLiteral("/velmora.png");
-        if (!image.save(file, "PNG"))
+        const std::filesystem::path file = folder / "velmora.png";
+        if (!AfxWritePixelImagePng(VelmoraDrawApplicationIcon(size), file.c_str()))
         {
-            std::fprintf(stderr, "velmora-icongen: cannot write %s\n", qPrintable(file));
+            std::fprintf(stderr, "velmora-icongen: cannot write %s\n", file.c_str());
             return 1;
         }
     }

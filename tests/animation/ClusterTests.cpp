@@ -5,7 +5,7 @@
 
 #include "ClusterDlg.h"
 #include "CommonDialogs.h"
-#include "Dc.h"
+#include "Dc_p.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
 #include "Resource.h"

@@ -2,7 +2,7 @@
 // states, background, image list and reflected clicks, the trackbar's notifications for
 // drags, keys, channel clicks and the wheel, and image lists with and without masks.
 #include "Controls_p.h"
-#include "Dc.h"
+#include "Dc_p.h"
 #include "WidgetProbes.h"
 
 #include <QApplication>

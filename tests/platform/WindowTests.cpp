@@ -223,6 +223,50 @@ TEST(WindowTest, WindowEndedDuringItsOwnMessage)
     }
 }
 
+TEST(WindowTest, SetWindowPosMovesSizesAndPutsBehindTheSiblings)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, "P", WS_VISIBLE, CRect(0, 0, 200, 200), nullptr, 0));
+    struct Row
+    {
+        const char* name;
+        const CWnd* insertAfter;
+        UINT flags;
+        BOOL result;
+        QRect geometry;   // of the second window, created over the first at 10,10 50x40
+        bool secondOnTop; // at the point both cover
+    };
+    const Row rows[] = {
+        {"behind the siblings", &CWnd::wndBottom, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE, TRUE,
+         QRect(10, 10, 50, 40), false},
+        {"moved and sized, same place in the order", nullptr, SWP_NOZORDER, TRUE,
+         QRect(5, 6, 70, 80), true},
+        {"moved only", &CWnd::wndBottom, SWP_NOSIZE, TRUE, QRect(5, 6, 50, 40), false},
+        {"any other window to go behind", &parent, SWP_NOMOVE | SWP_NOSIZE, FALSE,
+         QRect(10, 10, 50, 40), true},
+    };
+    for (const Row& row : rows)
+    {
+        CWnd first;
+        CWnd second;
+        ASSERT_TRUE(
+            first.Create(nullptr, "1", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 1));
+        ASSERT_TRUE(
+            second.Create(nullptr, "2", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 50), &parent, 2));
+        EXPECT_EQ(second.SetWindowPos(row.insertAfter, 5, 6, 70, 80, row.flags), row.result)
+            << row.name;
+        EXPECT_EQ(second.GetWidget()->geometry(), row.geometry) << row.name;
+        QWidget* atPoint = parent.GetWidget()->childAt(20, 20);
+        EXPECT_EQ(atPoint, row.secondOnTop ? second.GetWidget() : first.GetWidget()) << row.name;
+        second.DestroyWindow();
+        first.DestroyWindow();
+    }
+    CWnd none;
+    EXPECT_FALSE(none.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE))
+        << "no window";
+    parent.DestroyWindow();
+}
+
 TEST(WindowTest, DeviceContextDrawingShowsOverTheWindow)
 {
     CWnd w;

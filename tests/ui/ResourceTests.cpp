@@ -2,8 +2,10 @@
 #include "CommandIds.h"
 #include "Resource.h"
 #include "Resources.h"
+#include "TestFiles.h"
 #include "VelmoraResources.h"
 
+#include <QImage>
 #include <QKeySequence>
 #include <gtest/gtest.h>
 
@@ -103,4 +105,29 @@ TEST(ResourceTest, IconsHaveBothSizesWithTransparentCornersAndTheClusterPictures
         EXPECT_GT(yellow, plain.m_cx * plain.m_cy / 8) << "a halo";
     }
     EXPECT_TRUE(AfxHasBitmap(IDR_MAINFRAME));
+}
+
+TEST(ResourceTest, PixelImageWritesAsPngWithItsColoursAndTransparency)
+{
+    TempDir dir;
+    CPixelImage image(3, 2);
+    image.SetPixel(0, 0, kRed);
+    image.SetPixel(2, 1, kNavy);
+    const std::string path = dir.File("picture.png");
+    ASSERT_TRUE(AfxWritePixelImagePng(image, path.c_str()));
+    QImage read(QString::fromStdString(path), "PNG");
+    ASSERT_EQ(read.size(), QSize(3, 2));
+    auto opaque = [](BYTE index)
+    {
+        COLORREF c = AfxPaletteColor(index);
+        return qRgba(GetRValue(c), GetGValue(c), GetBValue(c), 0xFF);
+    };
+    EXPECT_EQ(read.pixel(0, 0), opaque(kRed));
+    EXPECT_EQ(read.pixel(2, 1), opaque(kNavy));
+    EXPECT_EQ(qAlpha(read.pixel(1, 0)), 0) << "the transparent index";
+
+    EXPECT_FALSE(AfxWritePixelImagePng(image, dir.File("missing/picture.png").c_str()))
+        << "the folder must exist";
+    EXPECT_FALSE(AfxWritePixelImagePng(CPixelImage(), dir.File("empty.png").c_str()));
+    EXPECT_FALSE(AfxWritePixelImagePng(image, ""));
 }

@@ -5,6 +5,7 @@
 
 #include "Dc.h"
 #include "GLContext.h"
+#include "GLContext_p.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
 #include "OpenGLWnd.h"
@@ -67,10 +68,7 @@ public:
 class CSurfaceWnd : public CWnd
 {
 public:
-    QWidget* CreateWidget(QWidget* parent) override
-    {
-        return GLCreateSurfaceWidget(parent, 64, 64, &m_pWindow);
-    }
+    EWndSurface GetSurfaceKind() const override { return EWndSurface::OpenGL; }
 };
 
 PIXELFORMATDESCRIPTOR WindowDescriptor()

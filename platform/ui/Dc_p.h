@@ -1,0 +1,27 @@
+// What an HDC holds, private to platform/ and the tests (it includes Qt): the window's
+// drawing layer and the drawing state that CDC keeps in it; and COLORREF in Qt's terms.
+#pragma once
+
+#include "Dc.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <memory>
+
+struct HDC__
+{
+    CWnd* m_pWnd = nullptr;
+    QImage m_layer;            // ARGB32 premultiplied; transparent where nothing was drawn
+    bool m_bLayerUsed = false; // anything drawn since the window was created
+    COLORREF m_textColor = 0x00000000;
+    int m_bkMode = OPAQUE;
+    COLORREF m_bkColor = 0x00FFFFFF;
+    std::unique_ptr<CDC> m_pCDC;
+
+    // Makes the layer match the window's client size, keeping what fits.
+    void EnsureLayerSize(int width, int height);
+};
+
+QColor ColorFromCOLORREF(COLORREF color);
+COLORREF COLORREFFromColor(const QColor& color);
