@@ -27,6 +27,8 @@ function(velmora_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VELMORA_WARNINGS})
+  # Tests may use Qt, which the libraries keep to themselves.
+  target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::OpenGL)
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmora_test_gui_main velmora_test_support)
   else()
