@@ -374,32 +374,6 @@ void CWnd::GetWindowRect(LPRECT rect) const
         RECT{topLeft.x(), topLeft.y(), topLeft.x() + frame.width(), topLeft.y() + frame.height()};
 }
 
-void CWnd::ClientToScreen(LPRECT rect) const
-{
-    if (!m_pWidget)
-    {
-        return;
-    }
-    QPoint origin = m_pWidget->mapToGlobal(QPoint(0, 0));
-    rect->left += origin.x();
-    rect->right += origin.x();
-    rect->top += origin.y();
-    rect->bottom += origin.y();
-}
-
-void CWnd::ScreenToClient(LPRECT rect) const
-{
-    if (!m_pWidget)
-    {
-        return;
-    }
-    QPoint origin = m_pWidget->mapToGlobal(QPoint(0, 0));
-    rect->left -= origin.x();
-    rect->right -= origin.x();
-    rect->top -= origin.y();
-    rect->bottom -= origin.y();
-}
-
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
     if (!m_pWidget)
@@ -478,12 +452,6 @@ BOOL CWnd::ShowWindow(int command)
     case SW_HIDE:
         m_pWidget->hide();
         break;
-    case SW_SHOWMINIMIZED:
-        m_pWidget->showMinimized();
-        break;
-    case SW_SHOWMAXIMIZED:
-        m_pWidget->showMaximized();
-        break;
     case SW_SHOWNORMAL:
         m_pWidget->showNormal();
         break;
@@ -509,17 +477,6 @@ void CWnd::UpdateWindow()
 BOOL CWnd::IsWindowVisible() const
 {
     return m_pWidget && m_pWidget->isVisible();
-}
-
-BOOL CWnd::EnableWindow(BOOL enable)
-{
-    if (!m_pWidget)
-    {
-        return FALSE;
-    }
-    BOOL wasDisabled = !m_pWidget->isEnabled();
-    m_pWidget->setEnabled(enable != FALSE);
-    return wasDisabled;
 }
 
 BOOL CWnd::IsWindowEnabled() const

@@ -69,8 +69,6 @@ public:
     // --- geometry, text, state
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const; // screen coordinates
-    void ClientToScreen(LPRECT rect) const;
-    void ScreenToClient(LPRECT rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
     // Moves the window to x, y unless flags hold SWP_NOMOVE, sizes it to cx x cy unless
@@ -85,7 +83,6 @@ public:
     BOOL ShowWindow(int command);
     void UpdateWindow();
     BOOL IsWindowVisible() const;
-    BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     CWnd* SetFocus();
     int GetDlgCtrlID() const { return static_cast<int>(m_nID); }
@@ -95,7 +92,6 @@ public:
     // child without a window object of its own gets one that this window keeps.
     CWnd* GetDlgItem(int id) const;
     DWORD GetStyle() const { return m_dwStyle; }
-    void ModifyStyle(DWORD remove, DWORD add) { m_dwStyle = (m_dwStyle & ~remove) | add; }
 
     // --- painting
     // Schedules one paint of the whole window; the erase flag is accepted and the
@@ -164,7 +160,6 @@ public:
 protected:
     // Installs the window object on widget (and, for a surface window, on window).
     void AttachObjects(QWidget* widget, QWindow* window);
-    void DestroyChildren();
 
     QWidget* m_pWidget = nullptr;
     QWindow* m_pWindow = nullptr;
@@ -175,6 +170,8 @@ protected:
 private:
     friend class CWndEventFilter;
     class CMessageScope;
+
+    void DestroyChildren();
 
     // The message a Qt event for this window stands for (WM_NULL: none of ours).
     UINT ClassifyEvent(QObject* target, QEvent* event) const;
