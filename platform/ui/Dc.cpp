@@ -90,11 +90,6 @@ void PrepareLayer(HDC hdc)
 }
 } // namespace
 
-void CDC::FillSolidRect(LPCRECT rect, COLORREF color)
-{
-    FillSolidRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, color);
-}
-
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
 {
     if (!m_hDC || cx <= 0 || cy <= 0)
@@ -116,17 +111,6 @@ COLORREF CDC::SetTextColor(COLORREF color)
     }
     COLORREF old = m_hDC->m_textColor;
     m_hDC->m_textColor = color;
-    return old;
-}
-
-COLORREF CDC::SetBkColor(COLORREF color)
-{
-    if (!m_hDC)
-    {
-        return 0;
-    }
-    COLORREF old = m_hDC->m_bkColor;
-    m_hDC->m_bkColor = color;
     return old;
 }
 

@@ -5,7 +5,6 @@
 // holds is the window layer's own (Dc_p.h).
 #pragma once
 
-#include "CString.h"
 #include "Messages.h"
 
 class CWnd;
@@ -23,16 +22,10 @@ public:
     static CDC* FromHandle(HDC hdc);
     HDC GetSafeHdc() const { return m_hDC; }
 
-    void FillSolidRect(LPCRECT rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
     COLORREF SetTextColor(COLORREF color);
-    COLORREF SetBkColor(COLORREF color);
     int SetBkMode(int mode);
     BOOL TextOut(int x, int y, LPCTSTR text, int count);
-    BOOL TextOut(int x, int y, const CString& text)
-    {
-        return TextOut(x, y, text, text.GetLength());
-    }
 
 protected:
     HDC m_hDC;

@@ -79,7 +79,6 @@ public:
     static const CWnd wndBottom;
     void SetWindowText(LPCTSTR text);
     CString GetWindowText() const;
-    void GetWindowText(CString& text) const { text = GetWindowText(); }
     BOOL ShowWindow(int command);
     void UpdateWindow();
     BOOL IsWindowVisible() const;
