@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -44,6 +45,41 @@ QWidget* CreateButton(DWORD style, const QString& text, QWidget* parent)
     }
 }
 
+// A frame static: a one-pixel rectangle in its colour (black, grey or white); with
+// SS_SUNKEN a sunken edge around it, dark above and left, light below and right.
+class CFrameStatic : public QFrame
+{
+public:
+    CFrameStatic(QColor color, bool sunken, QWidget* parent)
+        : QFrame(parent), m_color(color), m_bSunken(sunken)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        QRect r = rect();
+        if (m_bSunken)
+        {
+            painter.setPen(palette().color(QPalette::Dark));
+            painter.drawLine(r.topLeft(), r.topRight());
+            painter.drawLine(r.topLeft(), r.bottomLeft());
+            painter.setPen(palette().color(QPalette::Light));
+            painter.drawLine(r.bottomLeft(), r.bottomRight());
+            painter.drawLine(r.topRight(), r.bottomRight());
+            r.adjust(1, 1, -1, -1);
+        }
+        painter.setPen(m_color);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+
+private:
+    QColor m_color;
+    bool m_bSunken;
+};
+
 QWidget* CreateStatic(DWORD style, const QString& text, QWidget* parent)
 {
     DWORD type = style & SS_TYPEMASK;
@@ -52,17 +88,14 @@ QWidget* CreateStatic(DWORD style, const QString& text, QWidget* parent)
     case SS_BLACKFRAME:
     case SS_GRAYFRAME:
     case SS_WHITEFRAME:
+        return new CFrameStatic(type == SS_BLACKFRAME  ? QColor(Qt::black)
+                                : type == SS_GRAYFRAME ? QColor(Qt::gray)
+                                                       : QColor(Qt::white),
+                                (style & SS_SUNKEN) != 0, parent);
     case SS_ETCHEDFRAME:
     {
         auto* frame = new QFrame(parent);
-        if ((style & SS_SUNKEN) || type == SS_ETCHEDFRAME)
-        {
-            frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        }
-        else
-        {
-            frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-        }
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         frame->setLineWidth(1);
         return frame;
     }
@@ -124,6 +157,14 @@ QWidget* CreateEdit(DWORD style, DWORD exStyle, const QString& text, QWidget* pa
     }
     auto* edit = new QLineEdit(text, parent);
     edit->setReadOnly((style & ES_READONLY) != 0);
+    if (style & ES_READONLY)
+    {
+        // A read-only edit has the face of the dialog, not the white of a field to type in.
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        edit->setPalette(palette);
+    }
+    edit->setCursorPosition(0);
     edit->setFrame(border);
     if (style & ES_PASSWORD)
     {
@@ -230,7 +271,9 @@ void AfxSetWidgetText(QWidget* widget, const CString& text)
     QString s = ToQString(text);
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
     {
+        // A new text shows from its start, as the platform's edit shows it.
         edit->setText(s);
+        edit->setCursorPosition(0);
     }
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
     {

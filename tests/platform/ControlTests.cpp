@@ -6,6 +6,7 @@
 #include "WidgetProbes.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QSlider>
@@ -408,3 +409,77 @@ TEST(ImageListTest, MaskKeepsTheSurroundingsTransparent)
     EXPECT_EQ(AfxAddImageListIcon(notCreated, SquareIcon(Qt::red)), -1);
 }
 } // namespace
+
+TEST(StaticTest, FrameStaticsDrawTheirFrameAndTheSunkenEdgeAroundIt)
+{
+    QWidget host;
+    host.resize(200, 100);
+    struct Case
+    {
+        const char* name;
+        DWORD style;
+        QColor frame;
+        bool sunken;
+    };
+    const Case cases[] = {
+        {"black", SS_BLACKFRAME, Qt::black, false},
+        {"black and sunken", SS_BLACKFRAME | SS_SUNKEN, Qt::black, true},
+        {"white and sunken", SS_WHITEFRAME | SS_SUNKEN, Qt::white, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QWidget* frame =
+            AfxCreateControlWidget(CControlClass::Static, kChild | c.style, 0, CString(), &host);
+        frame->setGeometry(10, 10, 40, 30);
+        const QImage image = frame->grab().toImage();
+        const QPalette palette = frame->palette();
+        const int in = c.sunken ? 1 : 0;
+        for (QPoint p : {QPoint(in, in), QPoint(39 - in, 29 - in), QPoint(20, in), QPoint(in, 15)})
+        {
+            EXPECT_EQ(image.pixel(p), c.frame.rgb()) << p.x() << ", " << p.y();
+        }
+        if (c.sunken)
+        {
+            EXPECT_EQ(image.pixel(0, 0), palette.color(QPalette::Dark).rgb());
+            EXPECT_EQ(image.pixel(39, 29), palette.color(QPalette::Light).rgb());
+        }
+        EXPECT_NE(image.pixel(20, 15), c.frame.rgb()) << "the inside is not filled";
+        delete frame;
+    }
+}
+
+TEST(EditTest, ANewTextShowsFromItsStartAndAReadOnlyEditHasTheDialogsFace)
+{
+    QWidget host;
+    host.resize(300, 100);
+    const DWORD field = kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    QWidget* edit = AfxCreateControlWidget(CControlClass::Edit, field, 0, CString(), &host);
+    QWidget* readOnly =
+        AfxCreateControlWidget(CControlClass::Edit, field | ES_READONLY, 0, CString(), &host);
+    edit->setGeometry(10, 10, 120, 24);
+    readOnly->setGeometry(10, 50, 120, 24);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    CString text = "GL_ARB_multisample";
+    for (int i = 0; i < 40; ++i)
+    {
+        text += " GL_EXT_something_long";
+    }
+    for (QWidget* w : {edit, readOnly})
+    {
+        AfxSetWidgetText(w, text);
+        auto* line = qobject_cast<QLineEdit*>(w);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->cursorPosition(), 0);
+        EXPECT_LT(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 10)
+            << "scrolled to the start";
+        AfxSetWidgetText(w, CString());
+    }
+    // Empty, the middle of each shows its face: white to type in, grey read-only.
+    const QRgb face = host.palette().color(QPalette::Window).rgb();
+    EXPECT_NE(edit->grab().toImage().pixel(60, 12), face);
+    EXPECT_EQ(edit->grab().toImage().pixel(60, 12), edit->palette().color(QPalette::Base).rgb());
+    EXPECT_EQ(readOnly->grab().toImage().pixel(60, 12), face);
+}

@@ -562,6 +562,10 @@ TEST_F(FrameTest, AboutBoxShowsTheHeadWindowsOpenGLIdentification)
             for (int id : {IDC_WHO, IDC_WHICH, IDC_VERSION, IDC_EXTENSIONS})
             {
                 shown.push_back(run.GetText(id));
+                // Each field shows its text from the start: Extensions its first one.
+                auto* field = qobject_cast<QLineEdit*>(run.Dialog()->GetDlgItem(id)->GetWidget());
+                ASSERT_NE(field, nullptr);
+                EXPECT_EQ(field->cursorPosition(), 0) << id;
             }
             run.Click(IDOK);
         });
