@@ -18,11 +18,12 @@
 // A modal run with no script left, or a script that leaves its run open, does not block:
 // the run ends with IDCANCEL and the seam records an error (Errors()).
 //
-// A script queued with QueueInLoop runs inside the real modal loop instead: DoModal (or
-// the message box) turns its Qt loop, and the script runs from that loop once it has
-// turned for afterMs milliseconds. This shows what the nested loop itself does, such
-// as a loop that ends before its user ended it (an error: it ended before its script
-// ran).
+// A script queued with QueueInLoop runs inside the real modal loop instead (template
+// dialogs and message boxes; a file or colour dialog's run records an error and takes
+// the script as a queued one): DoModal (or the message box) turns its Qt loop, and the script runs
+// from that loop once it has turned for afterMs milliseconds. This shows what the nested loop
+// itself does, such as a loop that ends before its user ended it (an error: it ended before its
+// script ran).
 //
 // Message boxes are modal runs too while the seam is active and the message-box seam
 // is not recording: the script reads the box (BoxText) and presses one of its buttons
