@@ -599,6 +599,12 @@ void CFrameWnd::BuildMenu(UINT idResource)
         {
             QMenu* menu = current ? current->addMenu(text) : bar->addMenu(text);
             menu->installEventFilter(new CDisabledPromptFilter(menu, GetMainWindow()));
+            if (!current)
+            {
+                // Leaving the menus ends every prompt, shown or not: the idle text.
+                QObject::connect(menu, &QMenu::aboutToHide, menu,
+                                 [this]() { SetMessageText(AFX_IDS_IDLEMESSAGE); });
+            }
             QObject::connect(menu, &QMenu::aboutToShow, menu,
                              [this, menu]() { UpdateMenuState(menu); });
             open.push_back(menu);

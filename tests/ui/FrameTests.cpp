@@ -373,6 +373,11 @@ TEST_F(FrameTest, MenuPromptsShowForDisabledItemsTooAndGiveWayToTheIdleText)
     close(file);
     EXPECT_EQ(MessagePane(), CString("Ready"));
 
+    // Opened and closed without pointing at an item.
+    m_pFrame->SetMessageText("Cluster <New>: 7 faces");
+    close(open("&View"));
+    EXPECT_EQ(MessagePane(), CString("Ready"));
+
     m_pFrame->SetMessageText("Cluster <New>: 7 faces");
     QMenu* edit = open("&Edit");
     struct Case
