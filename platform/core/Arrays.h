@@ -12,9 +12,6 @@ template <typename T> class CTypedArray
 {
 public:
     int GetSize() const { return static_cast<int>(m_data.size()); }
-    int GetCount() const { return GetSize(); }
-    int GetUpperBound() const { return GetSize() - 1; }
-    BOOL IsEmpty() const { return m_data.empty(); }
     // The growth hint is accepted for compatibility; the vector grows geometrically.
     void SetSize(int newSize, int growBy = -1)
     {
@@ -31,8 +28,6 @@ public:
         return GetSize() - 1;
     }
     T GetAt(int i) const { return m_data[static_cast<size_t>(i)]; }
-    void SetAt(int i, T value) { m_data[static_cast<size_t>(i)] = value; }
-    T& ElementAt(int i) { return m_data[static_cast<size_t>(i)]; }
     T& operator[](int i) { return m_data[static_cast<size_t>(i)]; }
     T operator[](int i) const { return m_data[static_cast<size_t>(i)]; }
     void RemoveAll()
@@ -40,7 +35,6 @@ public:
         m_data.clear();
         m_data.shrink_to_fit();
     }
-    T* GetData() { return m_data.data(); }
     const T* GetData() const { return m_data.data(); }
     void Reserve(int n) { m_data.reserve(n > 0 ? static_cast<size_t>(n) : 0); }
 

@@ -94,7 +94,6 @@ public:
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     BOOL PtInRect(POINT p) const { return ::PtInRect(this, p); }
-    BOOL IsRectEmpty() const { return right <= left || bottom <= top; }
     operator LPRECT() { return this; }
     operator LPCRECT() const { return this; }
 };
