@@ -154,32 +154,6 @@ void CStdioFile::ThrowErrno(int error) const
     throw CFileException(CFileException::CauseFromErrno(error), error, m_path);
 }
 
-BOOL CStdioFile::ReadString(CString& line)
-{
-    if (!m_pFile)
-    {
-        ThrowErrno(EBADF);
-    }
-    std::string text;
-    int ch;
-    bool any = false;
-    while ((ch = std::fgetc(m_pFile)) != EOF)
-    {
-        any = true;
-        if (ch == '\n')
-        {
-            break;
-        }
-        text += static_cast<char>(ch);
-    }
-    if (std::ferror(m_pFile))
-    {
-        ThrowErrno(errno ? errno : EIO);
-    }
-    line = CString(std::move(text));
-    return any ? TRUE : FALSE;
-}
-
 UINT CStdioFile::Read(void* buffer, UINT count)
 {
     if (!m_pFile)
@@ -192,23 +166,6 @@ UINT CStdioFile::Read(void* buffer, UINT count)
         ThrowErrno(errno ? errno : EIO);
     }
     return static_cast<UINT>(got);
-}
-
-void CStdioFile::Write(const void* buffer, UINT count)
-{
-    if (!m_pFile)
-    {
-        ThrowErrno(EBADF);
-    }
-    if (std::fwrite(buffer, 1, count, m_pFile) != count || std::fflush(m_pFile) != 0)
-    {
-        ThrowErrno(errno ? errno : EIO);
-    }
-}
-
-void CStdioFile::WriteString(LPCTSTR text)
-{
-    Write(text, static_cast<UINT>(std::strlen(text)));
 }
 
 void CStdioFile::SeekToBegin()
@@ -228,20 +185,6 @@ long long CStdioFile::Seek(long long offset, UINT from)
         ThrowErrno(errno ? errno : ESPIPE);
     }
     return static_cast<long long>(::ftello(m_pFile));
-}
-
-long long CStdioFile::GetLength() const
-{
-    if (!m_pFile)
-    {
-        return 0;
-    }
-    struct stat st;
-    if (::fstat(::fileno(m_pFile), &st) != 0)
-    {
-        return 0;
-    }
-    return static_cast<long long>(st.st_size);
 }
 
 BOOL CStdioFile::IsRegularFile() const

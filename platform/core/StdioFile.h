@@ -1,6 +1,6 @@
-// CStdioFile: a file read or written as text or bytes; CFileException: why a file
-// operation failed. Open reports failure through its result (and the optional
-// exception object); reading and writing an open file throw CFileException.
+// CStdioFile: a file opened for reading or writing and read as bytes; CFileException:
+// why a file operation failed. Open reports failure through its result (and the
+// optional exception object); reading an open file throws CFileException.
 #pragma once
 
 #include "CString.h"
@@ -74,20 +74,13 @@ public:
     // other end of a named pipe. On failure returns FALSE and fills *error if given.
     BOOL Open(LPCTSTR path, UINT flags, CFileException* error = nullptr);
     void Close();
-    BOOL IsOpen() const { return m_pFile != nullptr; }
 
-    // Reads one line without its line feed; FALSE at the end of the file.
-    BOOL ReadString(CString& line);
     // Reads up to count bytes; returns how many were read (0 at the end).
     UINT Read(void* buffer, UINT count);
-    void Write(const void* buffer, UINT count);
-    void WriteString(LPCTSTR text);
     void SeekToBegin();
     long long Seek(long long offset, UINT from);
-    long long GetLength() const;
     // Whether the open file is a regular file (not a pipe, device or socket).
     BOOL IsRegularFile() const;
-    CString GetFilePath() const { return m_path; }
 
 private:
     [[noreturn]] void ThrowErrno(int error) const;

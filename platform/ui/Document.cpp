@@ -119,7 +119,7 @@ BOOL CDocument::OnOpenDocument(LPCTSTR path)
     DeleteContents();
     try
     {
-        CArchive ar(&file, CArchive::load);
+        CArchive ar(CArchive::load);
         Serialize(ar);
     }
     catch (const CFileException& e)
@@ -146,7 +146,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR path)
     }
     try
     {
-        CArchive ar(&file, CArchive::store);
+        CArchive ar(CArchive::store);
         Serialize(ar);
         file.Close();
     }

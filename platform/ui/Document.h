@@ -1,5 +1,6 @@
 // CDocument: the data behind the views of a frame, with its title, its file and a
-// modified flag; CArchive: the byte stream a document serializes through.
+// modified flag; CArchive: which way a document serializes (the documents of this
+// program read and write nothing).
 //
 // The framework's File commands work through a document: File New runs
 // OnNewDocument, File Open OnOpenDocument(path), Save and Save As OnSaveDocument(path),
@@ -27,20 +28,13 @@ public:
         load = 1,
     };
 
-    CArchive(CStdioFile* file, UINT mode) : m_pFile(file), m_nMode(mode) {}
+    explicit CArchive(UINT mode) : m_nMode(mode) {}
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
-    BOOL IsLoading() const { return (m_nMode & load) != 0; }
     BOOL IsStoring() const { return (m_nMode & load) == 0; }
-    CStdioFile* GetFile() const { return m_pFile; }
-
-    // Both throw CFileException when the file fails.
-    UINT Read(void* buffer, UINT count) { return m_pFile->Read(buffer, count); }
-    void Write(const void* buffer, UINT count) { m_pFile->Write(buffer, count); }
 
 private:
-    CStdioFile* m_pFile;
     UINT m_nMode;
 };
 

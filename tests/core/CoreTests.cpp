@@ -52,23 +52,21 @@ TEST(ArraysTest, GrowAndEmpty)
     EXPECT_EQ(ptrs[0], &a);
 }
 
-TEST(StdioFileTest, ReadsLinesAndRefusesWhatIsNotAFile)
+TEST(StdioFileTest, ReadsBytesAndRefusesWhatIsNotAFile)
 {
     TempDir dir;
     std::string path = dir.Write("a.txt", "one\ntwo\r\nlast");
     CStdioFile file;
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead | CStdioFile::typeText));
-    CString line;
-    ASSERT_TRUE(file.ReadString(line));
-    EXPECT_EQ(line, "one");
-    ASSERT_TRUE(file.ReadString(line));
-    EXPECT_EQ(line, "two\r");
-    ASSERT_TRUE(file.ReadString(line));
-    EXPECT_EQ(line, "last");
-    EXPECT_FALSE(file.ReadString(line));
+    char buffer[32];
+    ASSERT_EQ(file.Read(buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "one\n");
+    ASSERT_EQ(file.Read(buffer, sizeof buffer), 9u) << "bytes as they are, CR included";
+    EXPECT_EQ(std::string(buffer, 9), "two\r\nlast");
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
     file.SeekToBegin();
-    ASSERT_TRUE(file.ReadString(line));
-    EXPECT_EQ(line, "one");
+    ASSERT_EQ(file.Read(buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "one");
     file.Close();
 
     CFileException error;
