@@ -507,23 +507,6 @@ BOOL CProfile::LastWriteFailed()
     return g_lastWriteFailed;
 }
 
-int CProfile::GetProfileInt(LPCTSTR section, LPCTSTR entry, int def)
-{
-    CString text = GetProfileString(section, entry, nullptr);
-    if (text.IsEmpty())
-    {
-        return def;
-    }
-    return std::atoi(text);
-}
-
-BOOL CProfile::WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value)
-{
-    CString text;
-    text.Format("%d", value);
-    return WriteProfileString(section, entry, text);
-}
-
 BOOL CProfile::LastReadFailed()
 {
     return g_lastReadFailed;

@@ -42,8 +42,6 @@ public:
     // cannot be read (it would be lost) or written, is read-only, or is no regular file;
     // the folder cannot be made; the value holds a line break. The file is then unchanged.
     static BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
-    static int GetProfileInt(LPCTSTR section, LPCTSTR entry, int def);
-    static BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value);
 
     // Whether the store could be read at the last access, and, if not (or if the last
     // write failed), why.

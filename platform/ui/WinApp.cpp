@@ -146,16 +146,6 @@ BOOL CWinApp::WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
     return CProfile::WriteProfileString(section, entry, value);
 }
 
-int CWinApp::GetProfileInt(LPCTSTR section, LPCTSTR entry, int def)
-{
-    return CProfile::GetProfileInt(section, entry, def);
-}
-
-BOOL CWinApp::WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value)
-{
-    return CProfile::WriteProfileInt(section, entry, value);
-}
-
 void CWinApp::LoadStdProfileSettings(UINT maxMRU)
 {
     if (maxMRU == 0)

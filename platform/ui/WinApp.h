@@ -46,8 +46,6 @@ public:
     // Profile (section/entry strings in the per-user INI file).
     CString GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def = nullptr);
     BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
-    int GetProfileInt(LPCTSTR section, LPCTSTR entry, int def);
-    BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value);
 
     void LoadStdProfileSettings(UINT maxMRU = 4);
     // The application takes ownership.
