@@ -53,7 +53,6 @@ public:
     virtual ~CDocTemplate();
 
     BOOL GetDocString(CString& text, DocStringIndex index) const;
-    UINT GetResourceID() const { return m_nIDResource; }
 
     virtual CDocument* OpenDocumentFile(LPCTSTR path, BOOL makeVisible = TRUE) = 0;
     virtual void SetDefaultTitle(CDocument* doc) = 0;
@@ -82,9 +81,6 @@ public:
     CDocument* OpenDocumentFile(LPCTSTR path, BOOL makeVisible = TRUE) override;
     void SetDefaultTitle(CDocument* doc) override;
     void CloseAllDocuments(BOOL endSession) override;
-
-    CDocument* GetOnlyDocument() const { return m_pOnlyDoc.get(); }
-    CFrameWnd* GetFrame() const { return m_pFrame.get(); }
 
 private:
     std::unique_ptr<CDocument> m_pOnlyDoc;

@@ -167,15 +167,6 @@ void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
     }
 }
 
-CDocTemplate* CWinApp::GetDocTemplate(int index) const
-{
-    if (index < 0 || index >= GetDocTemplateCount())
-    {
-        return nullptr;
-    }
-    return m_templates[static_cast<size_t>(index)].get();
-}
-
 void CWinApp::ParseCommandLine(CCommandLineInfo& info)
 {
     if (!QCoreApplication::instance())
@@ -330,16 +321,6 @@ void CWinApp::CloseAllDocumentsAndTemplates()
         // Windows destroyed inside their own events were deleted later: do it now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-}
-
-int AfxWinMain(int argc, char** argv)
-{
-    CWinApp* app = AfxGetApp();
-    if (!app)
-    {
-        return 1;
-    }
-    return AfxWinMain(*app, argc, argv);
 }
 
 int AfxWinMain(CWinApp& application, int argc, char** argv)

@@ -50,8 +50,6 @@ public:
     void LoadStdProfileSettings(UINT maxMRU = 4);
     // The application takes ownership.
     void AddDocTemplate(CDocTemplate* docTemplate);
-    int GetDocTemplateCount() const { return static_cast<int>(m_templates.size()); }
-    CDocTemplate* GetDocTemplate(int index) const;
     // Fills info from the program's arguments (the QApplication's, without Qt's own).
     void ParseCommandLine(CCommandLineInfo& info);
     BOOL ProcessShellCommand(CCommandLineInfo& info);
@@ -88,12 +86,10 @@ protected:
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
-// The program's entry: QApplication, InitInstance, the loop, ExitInstance. The first
-// form runs the one application object that exists; the second names it, which also
-// links it in when it lives in a library.
-// Without a display that can be reached, AfxWinMain prints the reason in one line on
-// stderr and returns 1 before any window is made.
-int AfxWinMain(int argc, char** argv);
+// The program's entry: QApplication, InitInstance, the loop, ExitInstance. Naming the
+// application object also links it in when it lives in a library. Without a display
+// that can be reached, AfxWinMain prints the reason in one line on stderr and returns 1
+// before any window is made.
 int AfxWinMain(CWinApp& app, int argc, char** argv);
 // Why no window could be shown, in a few words naming DISPLAY; empty when a display can
 // be reached, or when the platform Qt is told to use is not its X11 one (Qt judges).
