@@ -82,11 +82,6 @@ void CMessageBoxSeam::EndRecording()
     g_answers.clear();
 }
 
-bool CMessageBoxSeam::IsRecording()
-{
-    return g_recording;
-}
-
 void CMessageBoxSeam::QueueAnswer(int answer)
 {
     g_answers.push_back(answer);

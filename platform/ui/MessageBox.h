@@ -25,7 +25,6 @@ class CMessageBoxSeam
 public:
     static void BeginRecording();
     static void EndRecording();
-    static bool IsRecording();
     static void QueueAnswer(int answer);
     static std::vector<CMessageBoxRecord> Take();
     static const std::vector<CMessageBoxRecord>& Records();

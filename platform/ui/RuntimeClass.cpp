@@ -29,18 +29,6 @@ CRuntimeClass::~CRuntimeClass()
     }
 }
 
-BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* baseClass) const
-{
-    for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass)
-    {
-        if (c == baseClass)
-        {
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
 const CRuntimeClass* CRuntimeClass::FromName(LPCTSTR className)
 {
     if (!className)

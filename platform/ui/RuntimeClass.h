@@ -41,7 +41,6 @@ public:
         }
         return static_cast<Root*>(m_pfnCreateObject());
     }
-    BOOL IsDerivedFrom(const CRuntimeClass* baseClass) const;
     static const CRuntimeClass* FromName(LPCTSTR className);
 
     LPCTSTR m_lpszClassName;
