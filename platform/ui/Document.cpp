@@ -85,18 +85,6 @@ void CDocument::RemoveView(CView* view)
     }
 }
 
-void CDocument::UpdateAllViews(CView* sender, LPARAM hint, void* hintObject)
-{
-    std::vector<CView*> views = m_views;
-    for (CView* view : views)
-    {
-        if (view != sender)
-        {
-            view->OnUpdate(sender, hint, hintObject);
-        }
-    }
-}
-
 BOOL CDocument::OnNewDocument()
 {
     DeleteContents();

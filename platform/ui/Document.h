@@ -57,11 +57,8 @@ public:
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
-    // The views showing this document, in the order they were added.
-    const std::vector<CView*>& GetViews() const { return m_views; }
     void AddView(CView* view);
     void RemoveView(CView* view);
-    void UpdateAllViews(CView* sender, LPARAM hint = 0, void* hintObject = nullptr);
 
     virtual BOOL OnNewDocument();
     virtual BOOL OnOpenDocument(LPCTSTR path);

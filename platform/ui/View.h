@@ -1,6 +1,6 @@
 // CView: the frame's client window showing a document. The frame creates it by its
-// run-time class; OnInitialUpdate runs after File New and File Open, OnUpdate when
-// the document tells its views. Commands reach the view before the document.
+// run-time class; OnInitialUpdate runs after File New and File Open and, by default,
+// calls OnUpdate. Commands reach the view before the document.
 #pragma once
 
 #include "RuntimeClass.h"
@@ -22,7 +22,7 @@ public:
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     // The first update after File New and File Open: by default OnUpdate(null, 0, null).
     virtual void OnInitialUpdate();
-    // The document changed: by default the whole view is repainted.
+    // The view shows its document afresh: by default the whole view is repainted.
     virtual void OnUpdate(CView* sender, LPARAM hint, void* hintObject);
 
     BOOL OnCmdMsg(UINT id, int code) override;
