@@ -495,18 +495,6 @@ UINT CStatusBar::GetItemID(int index) const
     return m_panes[static_cast<size_t>(index)].m_nID;
 }
 
-int CStatusBar::CommandToIndex(UINT id) const
-{
-    for (int i = 0; i < GetCount(); ++i)
-    {
-        if (m_panes[static_cast<size_t>(i)].m_nID == id)
-        {
-            return i;
-        }
-    }
-    return -1;
-}
-
 BOOL CStatusBar::SetPaneText(int index, LPCTSTR text, BOOL /*update*/)
 {
     if (index < 0 || index >= GetCount())
