@@ -10,37 +10,25 @@ constexpr UINT ID_SEPARATOR = 0;
 // File
 constexpr UINT ID_FILE_NEW = 57600;
 constexpr UINT ID_FILE_OPEN = 57601;
-constexpr UINT ID_FILE_CLOSE = 57602;
 constexpr UINT ID_FILE_SAVE = 57603;
 constexpr UINT ID_FILE_SAVE_AS = 57604;
 constexpr UINT ID_FILE_PRINT = 57607;
 constexpr UINT ID_FILE_MRU_FILE1 = 57616;
 constexpr UINT ID_FILE_MRU_LAST = 57631; // sixteen entries at most
 // Edit
-constexpr UINT ID_EDIT_CLEAR = 57632;
-constexpr UINT ID_EDIT_CLEAR_ALL = 57633;
 constexpr UINT ID_EDIT_COPY = 57634;
 constexpr UINT ID_EDIT_CUT = 57635;
-constexpr UINT ID_EDIT_FIND = 57636;
 constexpr UINT ID_EDIT_PASTE = 57637;
-constexpr UINT ID_EDIT_REPEAT = 57640;
-constexpr UINT ID_EDIT_REPLACE = 57641;
-constexpr UINT ID_EDIT_SELECT_ALL = 57642;
 constexpr UINT ID_EDIT_UNDO = 57643;
-constexpr UINT ID_EDIT_REDO = 57644;
-constexpr UINT ID_WINDOW_SPLIT = 57653;
 // Application
 constexpr UINT ID_APP_ABOUT = 57664;
 constexpr UINT ID_APP_EXIT = 57665;
 constexpr UINT ID_NEXT_PANE = 57680;
 constexpr UINT ID_PREV_PANE = 57681;
 // Status-bar indicators
-constexpr UINT ID_INDICATOR_EXT = 59136;
 constexpr UINT ID_INDICATOR_CAPS = 59137;
 constexpr UINT ID_INDICATOR_NUM = 59138;
 constexpr UINT ID_INDICATOR_SCRL = 59139;
-constexpr UINT ID_INDICATOR_OVR = 59140;
-constexpr UINT ID_INDICATOR_REC = 59141;
 // View: the commands carry the ids of the bars they show and hide
 constexpr UINT ID_VIEW_TOOLBAR = 59392;
 constexpr UINT ID_VIEW_STATUS_BAR = 59393;
