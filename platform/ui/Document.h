@@ -55,7 +55,6 @@ public:
     virtual void SetPathName(LPCTSTR path, BOOL addToMRU = TRUE);
     BOOL IsModified() const { return m_bModified; }
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
-    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
     void AddView(CView* view);
     void RemoveView(CView* view);
