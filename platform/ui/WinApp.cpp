@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -339,8 +338,6 @@ int AfxWinMain(CWinApp& application, int argc, char** argv)
     // Only closing the main frame ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-    app->m_pszExeName =
-        FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     AfxResetQuitRequest();
     AfxInstallTestHooks();
 

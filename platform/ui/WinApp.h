@@ -76,7 +76,6 @@ public:
 
     CWnd* m_pMainWnd = nullptr;
     CString m_pszAppName;
-    CString m_pszExeName;
     int m_nCmdShow = SW_SHOWNORMAL;
 
 protected:
