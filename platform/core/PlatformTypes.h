@@ -15,7 +15,6 @@ using COLORREF = std::uint32_t; // 0x00BBGGRR
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
-using TCHAR = char;
 using LPCTSTR = const char*;
 using LPTSTR = char*;
 
