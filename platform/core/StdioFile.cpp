@@ -3,34 +3,60 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 CString CFileException::GetErrorMessage() const
 {
+    // The system's error number is the reason; the cause only tells the two readings of
+    // ENOENT apart (no such file, or no way to create one where the name points).
     CString reason;
-    switch (m_cause)
+    switch (m_lOsError)
     {
-    case fileNotFound:
-        reason = "the file does not exist";
+    case 0:
+        reason = m_cause == endOfFile ? "the file ended unexpectedly" : "an error occurred";
         break;
-    case badPath:
-        reason = "the path is not valid";
+    case ENOENT:
+        reason = m_cause == badPath        ? "the folder does not exist"
+                 : m_cause == accessDenied ? "no file can be created in this folder"
+                                           : "the file does not exist";
         break;
-    case accessDenied:
+    case ENOTDIR:
+        reason = "a part of the path is not a folder";
+        break;
+    case EISDIR:
+        reason = "it is a directory";
+        break;
+    case EACCES:
+    case EPERM:
         reason = "access is denied";
         break;
-    case endOfFile:
-        reason = "the file ended unexpectedly";
+    case EROFS:
+        reason = "the file system is read-only";
+        break;
+    case ENOSPC:
+        reason = "the disk is full";
+        break;
+    case EDQUOT:
+        reason = "the disk quota is used up";
+        break;
+    case ENAMETOOLONG:
+        reason = "the name is too long";
+        break;
+    case ELOOP:
+        reason = "the path has too many symbolic links";
+        break;
+    case EMFILE:
+    case ENFILE:
+        reason = "too many files are open";
+        break;
+    case EIO:
+        reason = "the device reported an input/output error";
         break;
     default:
-        reason =
-            m_lOsError != 0 ? std::strerror(static_cast<int>(m_lOsError)) : "an error occurred";
+        reason = std::strerror(static_cast<int>(m_lOsError));
         break;
-    }
-    if (m_lOsError == EISDIR)
-    {
-        reason = "it is a directory";
     }
     CString message;
     message.Format("%s: %s", m_strFileName.GetString(), reason.GetString());
@@ -58,6 +84,7 @@ int CFileException::CauseFromErrno(int error)
     case ENFILE:
         return tooManyOpenFiles;
     case ENOSPC:
+    case EDQUOT:
         return diskFull;
     case ESPIPE:
         return badSeek;
@@ -110,7 +137,21 @@ BOOL CStdioFile::Open(LPCTSTR path, UINT flags, CFileException* error)
         int err = errno;
         if (error)
         {
-            *error = CFileException(CFileException::CauseFromErrno(err), err, m_path);
+            int cause = CFileException::CauseFromErrno(err);
+            if (err == ENOENT && (oflags & O_CREAT))
+            {
+                // Creating: either the folder is missing, or it exists and takes no new
+                // files (a folder of /proc says ENOENT there).
+                std::string folder(path ? path : "");
+                const size_t slash = folder.find_last_of('/');
+                folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : folder.substr(0, slash);
+                struct stat st;
+                const bool folderExists = ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+                cause = folderExists ? CFileException::accessDenied : CFileException::badPath;
+            }
+            *error = CFileException(cause, err, m_path);
         }
         return FALSE;
     }

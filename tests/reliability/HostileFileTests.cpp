@@ -185,7 +185,7 @@ TEST(HostileFileTest, PathsThatAreNoReadableFileGiveNoMesh)
         {"", ": the file does not exist"},
         {dir.path(), dir.path() + ": it is a directory"},
         {link, link + ": it is a directory"},
-        {file + "/inner.obj", file + "/inner.obj: the path is not valid"},
+        {file + "/inner.obj", file + "/inner.obj: a part of the path is not a folder"},
         {pipe, pipe + ": it is not a regular file"},
         {written, written + ": it is not a regular file"},
         {"/dev/null", "/dev/null: it is not a regular file"},
@@ -443,4 +443,69 @@ TEST(HostileFileTest, ALineOfAGigabyteDoesNotGrowTheBufferWithoutBound)
     ASSERT_EQ(reader.m_problems.size(), 1u);
     EXPECT_EQ(reader.m_problems[0].m_nLine, 1);
     EXPECT_EQ(reader.m_problems[0].m_message, "line longer than 64 MiB skipped");
+}
+
+// Every way a save or an open can fail names the system's own reason: a name in /proc
+// is not "a file that does not exist", it is a folder that takes no new files.
+TEST(HostileFileTest, EachFileErrorNamesItsRealReason)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string plain = dir.Write("plain.doc", "x");
+    const std::string locked = dir.path() + "/locked";
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    constexpr UINT kSave = CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeBinary;
+    constexpr UINT kOpen = CStdioFile::modeRead | CStdioFile::typeBinary;
+    struct Case
+    {
+        std::string path;
+        UINT flags;
+        const char* reason;
+    } cases[] = {
+        {dir.File("missing.doc"), kOpen, "the file does not exist"},
+        {dir.File("no-folder/a.doc"), kSave, "the folder does not exist"},
+        {dir.File("no-folder/a.doc"), kOpen, "the file does not exist"},
+        {"/proc/velmora-test.doc", kSave, "no file can be created in this folder"},
+        {dir.path(), kSave, "it is a directory"},
+        {dir.path(), kOpen, "it is a directory"},
+        {plain + "/a.doc", kSave, "a part of the path is not a folder"},
+        {dir.File(std::string(300, 'n')), kSave, "the name is too long"},
+    };
+    for (const Case& c : cases)
+    {
+        CStdioFile file;
+        CFileException error;
+        EXPECT_FALSE(file.Open(c.path.c_str(), c.flags, &error)) << c.path;
+        EXPECT_EQ(std::string(error.GetErrorMessage().GetString()), c.path + ": " + c.reason);
+    }
+
+    // Permissions hold only for a user other than root.
+    std::string report = RunWithoutRoot(
+        [&locked]()
+        {
+            CStdioFile file;
+            CFileException error;
+            file.Open((locked + "/a.doc").c_str(), kSave, &error);
+            return std::string(error.GetErrorMessage().GetString());
+        });
+    if (report != kCannotDropRoot)
+    {
+        EXPECT_EQ(report, locked + "/a.doc: access is denied");
+    }
+
+    // Errors no test folder can provoke cheaply, as the system reports them.
+    const std::pair<int, const char*> numbers[] = {
+        {EROFS, "the file system is read-only"},
+        {ENOSPC, "the disk is full"},
+        {EDQUOT, "the disk quota is used up"},
+        {EMFILE, "too many files are open"},
+        {EIO, "the device reported an input/output error"},
+        {ETXTBSY, "Text file busy"},
+    };
+    for (const auto& [number, reason] : numbers)
+    {
+        CFileException error(CFileException::CauseFromErrno(number), number, "/m/a.doc");
+        EXPECT_EQ(std::string(error.GetErrorMessage().GetString()),
+                  std::string("/m/a.doc: ") + reason);
+    }
 }
