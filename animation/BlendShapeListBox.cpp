@@ -8,6 +8,14 @@
 
 namespace
 {
+// "1 vertex", "4 vertices".
+CString Count(int count, const char* one, const char* many)
+{
+    CString text;
+    text.Format("%d %s", count, count == 1 ? one : many);
+    return text;
+}
+
 // Why the head cannot take this target, or empty when it can.
 CString RejectReason(const BlendShape& record, const CString& readError)
 {
@@ -34,11 +42,14 @@ CString RejectReason(const BlendShape& record, const CString& readError)
     }
     else if (target->m_nVertices != head->m_nVertices || target->m_nNormals != head->m_nNormals)
     {
-        reason.Format("The blend shape \"%s\" was not added: \"%s\" has %d vertices and %d "
-                      "normals, the head has %d vertices and %d normals.\n\nA blend shape must "
-                      "be the head's own mesh with its vertices moved.",
-                      record.m_name.GetString(), record.m_fileName.GetString(), target->m_nVertices,
-                      target->m_nNormals, head->m_nVertices, head->m_nNormals);
+        reason.Format("The blend shape \"%s\" was not added: \"%s\" has %s and %s, the head "
+                      "has %s and %s.\n\nA blend shape must be the head's own mesh with its "
+                      "vertices moved.",
+                      record.m_name.GetString(), record.m_fileName.GetString(),
+                      Count(target->m_nVertices, "vertex", "vertices").GetString(),
+                      Count(target->m_nNormals, "normal", "normals").GetString(),
+                      Count(head->m_nVertices, "vertex", "vertices").GetString(),
+                      Count(head->m_nNormals, "normal", "normals").GetString());
     }
     return reason;
 }

@@ -39,7 +39,9 @@ void CMeshReader::FinishReport()
     if (m_nProblems > kMaxProblems)
     {
         CString more;
-        more.Format("%d further problems are not listed", m_nProblems - kMaxProblems);
+        const int further = m_nProblems - kMaxProblems;
+        more.Format("%d further %s", further,
+                    further == 1 ? "problem is not listed" : "problems are not listed");
         m_problems.push_back(CMeshProblem{0, more});
     }
 }

@@ -35,17 +35,29 @@ CString Quote(const char* begin, const char* end)
     return quoted;
 }
 
-CString Range(int count, const char* what)
+CString Range(int count, const char* one, const char* many)
 {
     CString text;
     if (count < 1)
     {
-        text.Format("the file has no %s", what);
+        text.Format("the file has no %s", many);
+    }
+    else if (count == 1)
+    {
+        text.Format("the file has 1 %s", one);
     }
     else
     {
-        text.Format("%s are numbered 1 to %d", what, count);
+        text.Format("%s are numbered 1 to %d", many, count);
     }
+    return text;
+}
+
+// "1 of 3 corners has an index", "2 of 3 corners have an index".
+CString CornersWithIndex(int with, int corners)
+{
+    CString text;
+    text.Format("%d of %d corners %s an index", with, corners, with == 1 ? "has" : "have");
     return text;
 }
 } // namespace
@@ -387,7 +399,8 @@ template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
     {
         CString message;
         message.Format("face skipped: corner %d has vertex index %d (%s)", badVertexCorner + 1,
-                       scratch[3 * badVertexCorner], Range(m_nVertexLines, "vertices").GetString());
+                       scratch[3 * badVertexCorner],
+                       Range(m_nVertexLines, "vertex", "vertices").GetString());
         AddProblem(m_nLine, message);
         return;
     }
@@ -398,14 +411,14 @@ template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
         CString message;
         if (nWithTexCoord < k)
         {
-            message.Format("texture-coordinate list dropped: %d of %d corners have an index",
-                           nWithTexCoord, k);
+            message = "texture-coordinate list dropped: " + CornersWithIndex(nWithTexCoord, k);
         }
         else
         {
-            message.Format("texture-coordinate list dropped: corner %d has index %d (%s)",
-                           badTexCorner + 1, scratch[3 * badTexCorner + 1],
-                           Range(m_nTexCoordLines, "texture coordinates").GetString());
+            message.Format(
+                "texture-coordinate list dropped: corner %d has index %d (%s)", badTexCorner + 1,
+                scratch[3 * badTexCorner + 1],
+                Range(m_nTexCoordLines, "texture coordinate", "texture coordinates").GetString());
         }
         AddProblem(m_nLine, message);
     }
@@ -414,13 +427,13 @@ template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
         CString message;
         if (nWithNormal < k)
         {
-            message.Format("normal list dropped: %d of %d corners have an index", nWithNormal, k);
+            message = "normal list dropped: " + CornersWithIndex(nWithNormal, k);
         }
         else
         {
             message.Format("normal list dropped: corner %d has index %d (%s)", badNormalCorner + 1,
                            scratch[3 * badNormalCorner + 2],
-                           Range(m_nNormalLines, "normals").GetString());
+                           Range(m_nNormalLines, "normal", "normals").GetString());
         }
         AddProblem(m_nLine, message);
     }
@@ -527,9 +540,10 @@ void CObjReader::DropDanglingFaces()
     if (droppedFaces > 0 || droppedLists > 0)
     {
         CString message;
-        message.Format("%d faces and %d index lists referring to elements that were not read "
-                       "were dropped",
-                       droppedFaces, droppedLists);
+        message.Format("%d %s and %d %s referring to elements that were not read %s dropped",
+                       droppedFaces, droppedFaces == 1 ? "face" : "faces", droppedLists,
+                       droppedLists == 1 ? "index list" : "index lists",
+                       droppedFaces + droppedLists == 1 ? "was" : "were");
         AddProblem(0, message);
     }
 }

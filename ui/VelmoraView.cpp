@@ -168,12 +168,12 @@ void CVelmoraView::OnFaceShape()
     }
     else if (dlg.m_fileName.IsEmpty())
     {
-        SetMessageText("No head: no OBJ file was named.");
+        SetMessageText("No head: no OBJ file was named");
     }
     else
     {
         SetMessageText(readError.IsEmpty()
-                           ? CString("No head: \"" + dlg.m_fileName + "\" could not be read.")
+                           ? CString("No head: \"" + dlg.m_fileName + "\" could not be read")
                            : CString("No head: " + readError));
     }
 }
@@ -249,8 +249,8 @@ void CVelmoraView::OnOpenGLInfo()
         list += c;
     }
     CString text;
-    text.Format("Vendor: %s\nRenderer: %s\nVersion: %s\n\nExtensions: %d (Show Details...)",
-                vendor.GetString(), renderer.GetString(), version.GetString(), count);
+    text.Format("Vendor: %s\nRenderer: %s\nVersion: %s\n\nExtensions: %d", vendor.GetString(),
+                renderer.GetString(), version.GetString(), count);
     AfxShowMessageBox(this, text, "OpenGL", MB_OK | MB_ICONINFORMATION, list);
 }
 

@@ -7,8 +7,8 @@
 #include "MessageBox.h"
 #include "ModalSeam.h"
 #include "Resource.h"
-#include "VelmoraResources.h"
 #include "TestFiles.h"
+#include "VelmoraResources.h"
 
 #include <vector>
 
@@ -135,6 +135,7 @@ TEST_F(BlendShapeTest, RefusedTargetsLeaveNoEntryAndNoRecord)
     std::string fewerNormals = m_dir.Write(
         "normals.obj", "v 0 0 0\nv 1 0 0\nv 1 2 0\nv 0 2 0\nvn 0 0 1\nf 1//1 2//1 3//1\n");
     std::string empty = m_dir.Write("empty.obj", "# no geometry\n");
+    std::string single = m_dir.Write("single.obj", "v 0 0 0\nvn 0 0 1\n");
     std::string missing = m_dir.File("missing.obj");
     struct Case
     {
@@ -164,7 +165,8 @@ TEST_F(BlendShapeTest, RefusedTargetsLeaveNoEntryAndNoRecord)
          0,
          fewerNormals,
          true,
-         {"4 vertices and 1 normals", "4 vertices and 2 normals"}},
+         {"has 4 vertices and 1 normal,", "4 vertices and 2 normals"}},
+        {"one vertex and one normal", true, 0, single, true, {"has 1 vertex and 1 normal,"}},
         {"no vertices at all", true, 0, empty, true, {empty, "no vertices"}},
         {"no head", false, 0, m_smilePath, false, {"no head"}},
         {"63 blend shapes already", true, 63, m_smilePath, false, {"63"}},

@@ -352,15 +352,20 @@ TEST(ObjReaderTest, LongLinesAndFacesBeyondTheCornerCount)
 
 TEST(ObjReaderTest, ProblemsAreCappedWithASummary)
 {
-    std::string obj = Repeat("v 1 2\n", CMeshReader::kMaxProblems + 5);
-    CObjReader reader;
-    reader.LoadFromMemory(obj.data(), obj.size());
-    EXPECT_EQ(reader.m_pMesh->m_nVertices, CMeshReader::kMaxProblems + 5);
-    EXPECT_EQ(reader.m_nProblems, CMeshReader::kMaxProblems + 5);
-    ASSERT_EQ(reader.m_problems.size(), static_cast<size_t>(CMeshReader::kMaxProblems + 1));
-    EXPECT_EQ(reader.m_problems[999].m_nLine, 1000);
-    EXPECT_EQ(reader.m_problems.back().m_nLine, 0);
-    EXPECT_EQ(reader.m_problems.back().m_message, "5 further problems are not listed");
+    for (const auto& [further, summary] :
+         {std::pair<int, std::string>{5, "5 further problems are not listed"},
+          {1, "1 further problem is not listed"}})
+    {
+        std::string obj = Repeat("v 1 2\n", CMeshReader::kMaxProblems + further);
+        CObjReader reader;
+        reader.LoadFromMemory(obj.data(), obj.size());
+        EXPECT_EQ(reader.m_pMesh->m_nVertices, CMeshReader::kMaxProblems + further);
+        EXPECT_EQ(reader.m_nProblems, CMeshReader::kMaxProblems + further);
+        ASSERT_EQ(reader.m_problems.size(), static_cast<size_t>(CMeshReader::kMaxProblems + 1));
+        EXPECT_EQ(reader.m_problems[999].m_nLine, 1000);
+        EXPECT_EQ(reader.m_problems.back().m_nLine, 0);
+        EXPECT_EQ(reader.m_problems.back().m_message, summary);
+    }
 }
 
 TEST(ObjReaderTest, FileThatGrowsBetweenThePasses)
@@ -394,7 +399,7 @@ TEST(ObjReaderTest, FileThatShrinksBetweenThePasses)
               (std::vector<std::string>{
                   "0: the file changed while it was read: it has fewer elements than first "
                   "counted",
-                  "0: 1 faces and 1 index lists referring to elements that were not read were "
+                  "0: 1 face and 1 index list referring to elements that were not read were "
                   "dropped"}));
 }
 

@@ -235,7 +235,7 @@ std::vector<ReaderCase> ReaderCases()
          "f 1//2 1/ 1\n",
          "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 1 0\nf 0 1 2 | n 0 0 0\nf 0 1\nf 0 0 0\n"
          "counts 3 0 1\nnull vt",
-         {"8: normal list dropped: 1 of 3 corners have an index"}},
+         {"8: normal list dropped: 1 of 3 corners has an index"}},
         {"a third slash is ignored",
          nine + "f 1/4/7/1 2/5/8/ 3/6/9//\n",
          nineDump + "f 0 1 2 | t 3 4 5 | n 6 7 8\ncounts 1 1 1",
@@ -277,7 +277,7 @@ std::vector<ReaderCase> ReaderCases()
         {"indices in a file without the elements",
          "f 1 2 3\nv 0 0 0\nf 1/1 1/1 1/1\nf 1//1 1//1 1//1\n",
          "v 0 0 0\nf 0 0 0\nf 0 0 0\ncounts 2 0 0\nnull vt vn",
-         {"1: face skipped: corner 2 has vertex index 2 (vertices are numbered 1 to 1)",
+         {"1: face skipped: corner 2 has vertex index 2 (the file has 1 vertex)",
           "3: texture-coordinate list dropped: corner 1 has index 1 (the file has no texture "
           "coordinates)",
           "4: normal list dropped: corner 1 has index 1 (the file has no normals)"}},
@@ -313,8 +313,8 @@ std::vector<ReaderCase> ReaderCases()
         {"mixed corner forms within one face",
          kElements + "f 1/1/1 2 3//2\nf 1/1 2/2/2 3/3\n",
          kElementsDump + "f 0 1 2\nf 0 1 2 | t 0 1 2\ncounts 2 1 0",
-         {"9: texture-coordinate list dropped: 1 of 3 corners have an index",
+         {"9: texture-coordinate list dropped: 1 of 3 corners has an index",
           "9: normal list dropped: 2 of 3 corners have an index",
-          "10: normal list dropped: 1 of 3 corners have an index"}},
+          "10: normal list dropped: 1 of 3 corners has an index"}},
     };
 }

@@ -57,11 +57,11 @@ TEST(FuzzRegressionTest, IndicesOfManyDigitsAreWhatAtoiMakesOfThem)
     reader.LoadFromMemory(obj.data(), obj.size());
     ASSERT_EQ(reader.m_problems.size(), 2u);
     CString expected;
-    expected.Format("face skipped: corner 3 has vertex index %d (vertices are numbered 1 to 1)",
+    expected.Format("face skipped: corner 3 has vertex index %d (the file has 1 vertex)",
                     std::atoi("99999999999999999999"));
     EXPECT_EQ(reader.m_problems[0].m_message, expected);
     EXPECT_EQ(reader.m_problems[1].m_message,
-              "texture-coordinate list dropped: 1 of 3 corners have an index");
+              "texture-coordinate list dropped: 1 of 3 corners has an index");
 }
 
 // CMesh::Center took the extent in single precision, which overflowed to infinity for a

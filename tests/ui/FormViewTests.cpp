@@ -454,15 +454,17 @@ TEST_F(FormViewTest, FaceShapeReplacesTheHeadOnlyWhenTheDialogEndsWithOk)
         std::string fileName;
         int button;
         int vertices; // of the new head; -1: the head stays, 0: no head
-        const char* status;
+        std::string status;
     };
     const Case cases[] = {
-        {"cancel keeps everything", ID_FACE_SHAPE, other, IDCANCEL, -1, nullptr},
+        {"cancel keeps everything", ID_FACE_SHAPE, other, IDCANCEL, -1, ""},
         {"a readable file", ID_FACE_SHAPE, other, IDOK, 12, "Ready"},
         {"the dialog bar's Head button alike", IDC_HEAD, m_headPath, IDOK, 8, "Ready"},
-        {"a file that cannot be read", ID_FACE_SHAPE, missing, IDOK, 0, "missing.obj"},
-        {"cancel keeps no head", IDC_HEAD, other, IDCANCEL, -2, nullptr},
-        {"an empty name", IDC_HEAD, "", IDOK, 0, "no OBJ file was named"},
+        {"a file that cannot be read", ID_FACE_SHAPE, missing, IDOK, 0,
+         "No head: " + missing + ": the file does not exist"},
+        {"cancel keeps no head", IDC_HEAD, other, IDCANCEL, -2, ""},
+        // Every "No head" text alike: no full stop in the status bar.
+        {"an empty name", IDC_HEAD, "", IDOK, 0, "No head: no OBJ file was named"},
     };
     for (const Case& c : cases)
     {
@@ -493,7 +495,7 @@ TEST_F(FormViewTest, FaceShapeReplacesTheHeadOnlyWhenTheDialogEndsWithOk)
         EXPECT_EQ(CProfile::GetProfileString("System", "FaceShapeName", "<absent>"),
                   CString(c.fileName.c_str()))
             << "the name as entered";
-        EXPECT_NE(MessagePane().Find(c.status), -1) << MessagePane().GetString();
+        EXPECT_EQ(std::string(MessagePane().GetString()), c.status);
         EXPECT_TRUE(CMessageBoxSeam::Take().empty()) << "no message box";
         if (c.vertices == 0)
         {
@@ -718,6 +720,13 @@ TEST_F(FormViewTest, OpenGLInfoListsTheFourIdentificationStrings)
         list += (list.empty() ? "" : "\n") + name.toStdString();
     }
     EXPECT_EQ(boxes[0].m_details.str(), list);
+    // The count alone: the details button says Show or Hide by itself.
+    const int count =
+        QString::fromUtf8(extensions.GetString()).split(' ', Qt::SkipEmptyParts).size();
+    EXPECT_EQ(std::string(text.GetString()),
+              "Vendor: " + std::string(vendor.GetString()) +
+                  "\nRenderer: " + std::string(renderer.GetString()) + "\nVersion: " +
+                  std::string(version.GetString()) + "\n\nExtensions: " + std::to_string(count));
     EXPECT_EQ(theApp.m_pHeadMesh, headMesh) << "nothing changes";
     EXPECT_EQ(head.m_bLit, 1);
 }
