@@ -51,9 +51,6 @@ CString CFileException::GetErrorMessage() const
     case ENFILE:
         reason = "too many files are open";
         break;
-    case EIO:
-        reason = "the device reported an input/output error";
-        break;
     default:
         reason = std::strerror(static_cast<int>(m_lOsError));
         break;

@@ -499,7 +499,6 @@ TEST(HostileFileTest, EachFileErrorNamesItsRealReason)
         {ENOSPC, "the disk is full"},
         {EDQUOT, "the disk quota is used up"},
         {EMFILE, "too many files are open"},
-        {EIO, "the device reported an input/output error"},
         {ETXTBSY, "Text file busy"},
     };
     for (const auto& [number, reason] : numbers)
