@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -77,6 +78,28 @@ public:
             QTimer::singleShot(0, this, [this]() { m_pBar->UpdateIndicators(); });
         }
         return false;
+    }
+
+private:
+    CStatusBar* m_pBar;
+};
+
+// Puts the prompts that reach the frame's window into the message pane.
+class CPromptWatch : public QObject
+{
+public:
+    CPromptWatch(CStatusBar* bar, QObject* parent) : QObject(parent), m_pBar(bar) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::StatusTip || m_pBar->GetCount() == 0 ||
+            m_pBar->GetItemID(0) != ID_SEPARATOR)
+        {
+            return false;
+        }
+        QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        m_pBar->SetPaneText(0,
+                            tip.isEmpty() ? AfxLoadString(AFX_IDS_IDLEMESSAGE) : FromQString(tip));
+        return true;
     }
 
 private:
@@ -417,17 +440,15 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
         m_pFrame->GetMainWindow()->setStatusBar(GetStatusBarWidget());
         GetStatusBarWidget()->setVisible((style & WS_VISIBLE) != 0);
     }
-    // A prompt (a menu item's, a button's) gives way to the idle text when it ends,
-    // whatever the message pane held before it.
-    QObject::connect(GetStatusBarWidget(), &QStatusBar::messageChanged, GetStatusBarWidget(),
-                     [this](const QString& message)
-                     {
-                         if (message.isEmpty() && !m_panes.empty() &&
-                             m_panes[0].m_nID == ID_SEPARATOR)
-                         {
-                             SetPaneText(0, AfxLoadString(AFX_IDS_IDLEMESSAGE));
-                         }
-                     });
+    if (m_pFrame)
+    {
+        // Qt would show a prompt (a menu item's, a button's) as the status bar's
+        // temporary message, drawn at a place of its own and past SetPaneText. The
+        // message pane shows it instead; a prompt gives way to the idle text when it
+        // ends, whatever the pane held before it.
+        m_pPromptWatch = new CPromptWatch(this, GetStatusBarWidget());
+        m_pFrame->GetMainWindow()->installEventFilter(m_pPromptWatch);
+    }
     return TRUE;
 }
 
@@ -482,6 +503,8 @@ void CStatusBar::OnDestroy()
     m_pTimer = nullptr;
     delete m_pKeyWatch;
     m_pKeyWatch = nullptr;
+    delete m_pPromptWatch;
+    m_pPromptWatch = nullptr;
     m_panes.clear();
     CControlBar::OnDestroy();
 }
@@ -514,14 +537,6 @@ CString CStatusBar::GetPaneText(int index) const
     if (index < 0 || index >= GetCount())
     {
         return CString();
-    }
-    if (index == 0 && m_panes[0].m_nID == ID_SEPARATOR)
-    {
-        QString message = GetStatusBarWidget()->currentMessage();
-        if (!message.isEmpty())
-        {
-            return FromQString(message);
-        }
     }
     return FromQString(m_panes[static_cast<size_t>(index)].m_pLabel->text());
 }

@@ -165,6 +165,7 @@ private:
     std::vector<Pane> m_panes;
     QTimer* m_pTimer = nullptr;
     QObject* m_pKeyWatch = nullptr;
+    QObject* m_pPromptWatch = nullptr;
 };
 
 // The state of a lock key (ID_INDICATOR_CAPS, _NUM, _SCRL) as the keyboard's LEDs

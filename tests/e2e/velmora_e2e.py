@@ -441,6 +441,15 @@ class EndToEnd:
         # The File menu is a top-level window of its own, made when it first opens.
         wait_for("the File menu", lambda: self.alive() and top_level_count() > windows_before)
         self.shot("file-menu")
+        log("  the prompt of the File menu's Open... item reaches the status log")
+        lines_before = len(status_lines(self.status_log))
+        # Two steps down pass Open... whether or not the first item was highlighted.
+        for _ in range(2):
+            xdo("key", "Down")
+            time.sleep(0.5)
+        wait_for("the prompt of Open... in the status log", lambda: "Open an existing document"
+                 in status_lines(self.status_log)[lines_before:], timeout=5)
+        self.shot("file-open-prompt")
         xdo("key", "x")
         status = wait_for("velmora to end", lambda: self.process.poll() is not None and
                           (self.process.returncode,), timeout=60)[0]

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,64 @@ TEST_F(FrameTest, HighlightingAMenuItemShowsItsPrompt)
     QStatusTipEvent none{QString()};
     QApplication::sendEvent(m_pFrame->GetMainWindow(), &none);
     EXPECT_EQ(MessagePane(), CString("Ready"));
+}
+
+// The idle text, a menu item's prompt, a button's prompt and a text the program sets
+// all go into the one message pane: drawn at the same place, and each one a text the
+// pane was given (which is what the status log records).
+TEST_F(FrameTest, EveryMessagePaneTextStartsAtTheSamePlace)
+{
+    QStatusBar* bar = m_pFrame->m_wndStatusBar.GetStatusBarWidget();
+    auto textLeft = [bar]()
+    {
+        QApplication::processEvents();
+        QImage image = bar->grab().toImage();
+        for (int x = 0; x < image.width() / 2; ++x)
+        {
+            for (int y = 2; y < image.height() - 2; ++y)
+            {
+                if (qGray(image.pixel(x, y)) < 96)
+                {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    };
+    QWidget* button = ToolButton(0);
+    ASSERT_NE(button, nullptr);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), button->mapToGlobal(QPointF(4, 4)));
+    QEvent leave(QEvent::Leave);
+    QStatusTipEvent none{QString()};
+    struct Case
+    {
+        const char* what;
+        std::function<void()> show;
+        CString text;
+    };
+    const Case cases[] = {
+        {"the idle text", [this] { m_pFrame->SetMessageText(AFX_IDS_IDLEMESSAGE); }, "Ready"},
+        {"a menu item's prompt",
+         [this] { MenuItem(ID_FILE_OPEN)->showStatusText(m_pFrame->GetMainWindow()); },
+         "Open an existing document"},
+        {"a button's prompt", [&] { QApplication::sendEvent(button, &enter); },
+         "Create a new document"},
+        {"the program's text", [this] { m_pFrame->SetMessageText("Cluster <New>: 7 faces"); },
+         "Cluster <New>: 7 faces"},
+    };
+    m_pFrame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    const int idleLeft = textLeft();
+    ASSERT_GE(idleLeft, 0);
+    for (const Case& c : cases)
+    {
+        c.show();
+        EXPECT_EQ(MessagePane(), c.text) << c.what;
+        EXPECT_TRUE(bar->currentMessage().isEmpty()) << c.what << " is a message of Qt's own";
+        EXPECT_NEAR(textLeft(), idleLeft, 1) << c.what;
+        QApplication::sendEvent(button, &leave);
+        QApplication::sendEvent(m_pFrame->GetMainWindow(), &none);
+        EXPECT_EQ(MessagePane(), CString("Ready")) << "after " << c.what;
+    }
 }
 
 TEST_F(FrameTest, MenuPromptsShowForDisabledItemsTooAndGiveWayToTheIdleText)
