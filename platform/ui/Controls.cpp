@@ -1,6 +1,7 @@
 // Contents: the widget properties and notifications every control shares; the control
 // factory for templates and Create; buttons, statics and edits.
 #include "Controls_p.h"
+#include "Dc_p.h"
 
 #include "Resources.h"
 
@@ -46,8 +47,10 @@ QWidget* CreateButton(DWORD style, const QString& text, QWidget* parent)
 }
 
 // A frame static: a one-pixel rectangle in its colour (black, grey or white); with
-// SS_SUNKEN a sunken edge around it, dark above and left, light below and right.
-class CFrameStatic : public QFrame
+// SS_SUNKEN a sunken edge around it, dark above and left, light below and right. The
+// sunken edge lies outside the client area; what the program draws in the client area
+// shows beneath the frame.
+class CFrameStatic : public QFrame, public CDeviceLayerHost
 {
 public:
     CFrameStatic(QColor color, bool sunken, QWidget* parent)
@@ -55,10 +58,19 @@ public:
     {
     }
 
+    QRect ClientArea() const override { return m_bSunken ? rect().adjusted(1, 1, -1, -1) : rect(); }
+
 protected:
     void paintEvent(QPaintEvent* /*event*/) override
     {
         QPainter painter(this);
+        QRect client = ClientArea();
+        if (!m_layer.isNull())
+        {
+            painter.setClipRect(client);
+            painter.drawImage(client.topLeft(), m_layer);
+            painter.setClipping(false);
+        }
         QRect r = rect();
         if (m_bSunken)
         {
@@ -68,11 +80,10 @@ protected:
             painter.setPen(palette().color(QPalette::Light));
             painter.drawLine(r.bottomLeft(), r.bottomRight());
             painter.drawLine(r.topRight(), r.bottomRight());
-            r.adjust(1, 1, -1, -1);
         }
         painter.setPen(m_color);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        painter.drawRect(client.adjusted(0, 0, -1, -1));
     }
 
 private:

@@ -201,6 +201,14 @@ void CWnd::PresentDeviceLayer()
     {
         return;
     }
+    if (auto* host = dynamic_cast<CDeviceLayerHost*>(m_pWidget))
+    {
+        if (host->Present(m_pOwnDC->m_layer))
+        {
+            m_pWidget->update();
+        }
+        return;
+    }
     auto* layer = static_cast<CDeviceLayerWidget*>(m_pWidget->findChild<QWidget*>(
         QStringLiteral("velmora.devicelayer"), Qt::FindDirectChildrenOnly));
     bool fresh = !layer;

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include <memory>
 
@@ -21,6 +22,30 @@ struct HDC__
 
     // Makes the layer match the window's client size, keeping what fits.
     void EnsureLayerSize(int width, int height);
+};
+
+// A control that shows its window's drawing layer itself, beneath parts of its own
+// picture: the platform draws a frame static's frame after the program has filled it,
+// so the fill shows inside the frame.
+class CDeviceLayerHost
+{
+public:
+    virtual ~CDeviceLayerHost() = default;
+    // The client area in the widget's pixels (inside an edge the control draws around it).
+    virtual QRect ClientArea() const = 0;
+    // Takes the layer's pixels to show; false when they were shown already.
+    bool Present(const QImage& layer)
+    {
+        if (m_layer == layer && !m_layer.isNull())
+        {
+            return false;
+        }
+        m_layer = layer;
+        return true;
+    }
+
+protected:
+    QImage m_layer;
 };
 
 QColor ColorFromCOLORREF(COLORREF color);

@@ -351,6 +351,11 @@ void CWnd::GetClientRect(LPRECT rect) const
     {
         *rect = RECT{0, 0, m_pWindow->width(), m_pWindow->height()};
     }
+    else if (auto* host = dynamic_cast<const CDeviceLayerHost*>(m_pWidget))
+    {
+        QRect area = host->ClientArea();
+        *rect = RECT{0, 0, area.width(), area.height()};
+    }
     else if (m_pWidget)
     {
         *rect = RECT{0, 0, m_pWidget->width(), m_pWidget->height()};

@@ -209,6 +209,40 @@ TEST_F(ClusterTest, EveryPaintSetsTheDarkGreyBackground)
     EXPECT_EQ(m_view.m_clusterList.GetBkColor(), kClusterListBkColor);
 }
 
+TEST_F(ClusterTest, TheSwatchIsFilledInsideItsBlackFrameAndSunkenEdge)
+{
+    CClusterDlg dlg;
+    dlg.m_color = RGB(200, 30, 30);
+    CModalSeam::Queue(
+        [&dlg](CModalRun& run)
+        {
+            dlg.GetWidget()->grab(); // a paint of the dialog fills the swatch
+            QWidget* swatch = dlg.GetDlgItem(IDC_CLUSTER_SWATCH)->GetWidget();
+            const QImage image = swatch->grab().toImage();
+            const int w = image.width();
+            const int h = image.height();
+            ASSERT_GE(w, 6);
+            ASSERT_GE(h, 6);
+            const QPalette palette = swatch->palette();
+            EXPECT_EQ(image.pixel(0, 0), palette.color(QPalette::Dark).rgb());
+            EXPECT_EQ(image.pixel(w / 2, 0), palette.color(QPalette::Dark).rgb());
+            EXPECT_EQ(image.pixel(0, h / 2), palette.color(QPalette::Dark).rgb());
+            EXPECT_EQ(image.pixel(w - 1, h - 1), palette.color(QPalette::Light).rgb());
+            for (QPoint p : {QPoint(1, h / 2), QPoint(w / 2, 1), QPoint(w - 2, h / 2),
+                             QPoint(w / 2, h - 2), QPoint(1, 1), QPoint(w - 2, h - 2)})
+            {
+                EXPECT_EQ(image.pixel(p), QColor(Qt::black).rgb()) << p.x() << ", " << p.y();
+            }
+            for (QPoint p : {QPoint(2, 2), QPoint(w - 3, h - 3), QPoint(w / 2, h / 2)})
+            {
+                EXPECT_EQ(COLORREFFromColor(image.pixelColor(p)), RGB(200, 30, 30))
+                    << p.x() << ", " << p.y();
+            }
+            run.Click(IDCANCEL);
+        });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 TEST_F(ClusterTest, SwatchPaintingSettles)
 {
     // The swatch is drawn from the dialog's paint; showing it must not start a stream of
