@@ -12,15 +12,53 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace
 {
+// A group box as the platform draws it: an etched rectangle whose top line runs through
+// the middle of the caption, at the top of the box plus half the caption's height (Qt's
+// styles put the caption above the frame, and the frame's top a whole line lower).
+class CGroupBox : public QGroupBox
+{
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        const QFontMetrics metrics = fontMetrics();
+        const int top = metrics.height() / 2;
+        const QRect frame = rect().adjusted(0, top, 0, 0);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(frame.adjusted(0, 0, -2, -2));
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(frame.adjusted(1, 1, -1, -1));
+        const QString text = title();
+        if (text.isEmpty())
+        {
+            return;
+        }
+        const int indent = metrics.averageCharWidth();
+        QRect caption(indent, 0,
+                      metrics.horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + 4,
+                      metrics.height());
+        caption = caption.intersected(rect().adjusted(0, 0, -indent, 0));
+        painter.fillRect(caption, palette().color(QPalette::Window));
+        style()->drawItemText(&painter, caption.adjusted(2, 0, -2, 0),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
+                              isEnabled(), text, QPalette::WindowText);
+    }
+};
+
 QWidget* CreateButton(DWORD style, const QString& text, QWidget* parent)
 {
     switch (style & BS_TYPEMASK)
     {
     case BS_GROUPBOX:
-        return new QGroupBox(text, parent);
+        return new CGroupBox(text, parent);
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
     {

@@ -13,6 +13,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -149,6 +150,55 @@ TEST_F(HeadShapeDlgTest, Template134ControlsStandWhereTheTemplatePutsThem)
     CDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_CLUSTER));
     EXPECT_TRUE(qobject_cast<QLineEdit*>(dlg.GetDlgItem(1005)->GetWidget())->isReadOnly());
+}
+
+// The group box's top line runs through the middle of its caption, as the platform
+// draws it: clear of the Picture frame beneath it, and the caption stays readable.
+TEST_F(HeadShapeDlgTest, TheGroupBoxTopLineRunsThroughItsCaption)
+{
+    CDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_HEAD_SHAPE));
+    QWidget* window = dlg.GetWidget();
+    QWidget* group = nullptr;
+    QWidget* picture = nullptr;
+    for (QObject* child : window->children())
+    {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w->inherits("QGroupBox"))
+        {
+            group = w;
+        }
+        else if (w && w->inherits("QFrame") && !w->inherits("QLabel") &&
+                 !w->inherits("QLineEdit") && !w->inherits("QAbstractButton"))
+        {
+            picture = w;
+        }
+    }
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(picture, nullptr);
+    const QImage image = window->grab().toImage();
+    const QRgb face = image.pixel(window->width() - 2, window->height() - 2);
+    // Down the group's right side, right of the Picture frame: the first line is the top one.
+    const int x = group->geometry().right() - 5;
+    int line = -1;
+    for (int y = group->y(); y < group->geometry().bottom(); ++y)
+    {
+        if (image.pixel(x, y) != face)
+        {
+            line = y;
+            break;
+        }
+    }
+    const int expected = group->y() + QFontMetrics(group->font()).height() / 2;
+    EXPECT_NEAR(line, expected, 1);
+    EXPECT_LT(line, picture->y()) << "the line crosses the Picture frame";
+    // The line does not run through the caption's letters: the caption's row is broken.
+    int across = 0;
+    for (int cx = group->x(); cx < group->x() + group->width() / 4; ++cx)
+    {
+        across += image.pixel(cx, line) != face ? 1 : 0;
+    }
+    EXPECT_LT(across, group->width() / 4 - 10) << "no gap for the caption";
 }
 
 TEST_F(HeadShapeDlgTest, BrowseOpensTheObjFileDialogAndKeepsTheName)
