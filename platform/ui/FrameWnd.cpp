@@ -20,11 +20,14 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 IMPLEMENT_DYNCREATE_ROOT(CFrameWnd)
 
@@ -327,7 +330,80 @@ void CFrameWnd::ResizeClientTo(int cx, int cy, BOOL shrinkOnly)
         delta = delta.boundedTo(QSize(0, 0));
     }
     window->resize(window->size() + delta);
+    FitFrameToScreen();
     RecalcLayout();
+    if (!window->isVisible())
+    {
+        m_bFitWhenShown = TRUE;
+    }
+}
+
+namespace
+{
+// Runs fit once, when the window is first exposed, and goes.
+class CFitWhenExposed : public QObject
+{
+public:
+    CFitWhenExposed(QWindow* window, std::function<void()> fit)
+        : QObject(window), m_pWindow(window), m_fit(std::move(fit))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (target == m_pWindow && event->type() == QEvent::Expose && m_pWindow->isExposed())
+        {
+            m_pWindow->removeEventFilter(this);
+            deleteLater();
+            m_fit();
+        }
+        return false;
+    }
+
+private:
+    QWindow* m_pWindow;
+    std::function<void()> m_fit;
+};
+} // namespace
+
+void CFrameWnd::FitFrameToScreen()
+{
+    QWidget* window = m_pWidget;
+    if (!window || !window->isWindow() || window->isMaximized() || window->isFullScreen())
+    {
+        return;
+    }
+    QScreen* screen = window->screen();
+    if (!screen)
+    {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    // Before the window manager has framed the window its frame is its client.
+    const QRect frame = window->frameGeometry();
+    const QSize decorations = frame.size() - window->size();
+    const QSize largest = (area.size() - decorations).expandedTo(window->minimumSize());
+    const QSize size = window->size().boundedTo(largest);
+    if (size != window->size())
+    {
+        window->resize(size);
+    }
+    if (!window->isVisible())
+    {
+        return;
+    }
+    const QSize frameSize = size + decorations;
+    QPoint topLeft = frame.topLeft();
+    topLeft.setX(
+        std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frameSize.width())));
+    topLeft.setY(
+        std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frameSize.height())));
+    if (topLeft != frame.topLeft())
+    {
+        window->move(topLeft); // a window's position is its frame's
+    }
 }
 
 void CFrameWnd::SetActiveView(CView* view, BOOL /*notify*/)
@@ -378,6 +454,13 @@ void CFrameWnd::ActivateFrame(int cmdShow)
     ShowWindow(cmdShow);
     m_pWidget->raise();
     m_pWidget->activateWindow();
+    if (m_bFitWhenShown && m_pWidget->windowHandle())
+    {
+        // The window manager has told the frame's extents by the time the window is
+        // first exposed; without one the client is the frame and nothing changes.
+        m_bFitWhenShown = FALSE;
+        new CFitWhenExposed(m_pWidget->windowHandle(), [this]() { FitFrameToScreen(); });
+    }
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)

@@ -50,7 +50,9 @@ public:
     // Lays out bars and client now (Qt would on its next pass).
     virtual void RecalcLayout(BOOL notify = TRUE);
     // Resizes the frame so that its client area is cx by cy; with shrinkOnly it never
-    // grows.
+    // grows. The frame never grows past the available area of its screen (its
+    // decorations counted once the window manager has told them): a client that cannot
+    // fit is smaller and its view scrolls.
     void ResizeClientTo(int cx, int cy, BOOL shrinkOnly = FALSE);
     CView* GetActiveView() const { return m_pActiveView; }
     void SetActiveView(CView* view, BOOL notify = TRUE);
@@ -98,6 +100,8 @@ protected:
     void BuildAccelerators(UINT idResource);
     void RebuildRecentFiles(QMenu* menu);
     void UpdateMenuState(QMenu* menu);
+    // Shrinks and moves the frame into the available area of its screen.
+    void FitFrameToScreen();
 
     CString m_strTitle;
     CView* m_pActiveView = nullptr;
@@ -109,4 +113,6 @@ protected:
     std::vector<QAction*> m_recentActions;
     QTimer* m_pIdleTimer = nullptr;
     BOOL m_bFirstActivation = TRUE;
+    // Set while a fitted frame waits to be shown: its decorations are known only then.
+    BOOL m_bFitWhenShown = FALSE;
 };
