@@ -105,6 +105,21 @@ public:
 private:
     CStatusBar* m_pBar;
 };
+// Holds a dialog bar's template at its own size and shrinks to nothing in width.
+class CBandPanel : public QWidget
+{
+public:
+    explicit CBandPanel(QSize size) : m_size(size)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setMaximumSize(size);
+    }
+    QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return QSize(0, m_size.height()); }
+
+private:
+    QSize m_size;
+};
 } // namespace
 
 // ---------------------------------------------------------------- CControlBar
@@ -320,11 +335,15 @@ BOOL CDialogBar::Create(CWnd* parent, UINT idTemplate, UINT style, UINT id)
     {
         return FALSE;
     }
-    m_pPanel = new QWidget;
     CSize size = AfxGetDialogTemplateSize(*resource);
+    // The band asks for the template's width but, like a band of a narrow rebar, gives
+    // way and cuts the template off at the right: the frame may be narrower than the
+    // template on a small or scaled screen.
+    auto* band = new CBandPanel(QSize(size.cx, size.cy));
+    m_pPanel = new QWidget(band);
     m_pPanel->setFixedSize(size.cx, size.cy);
     AfxCreateDialogControls(*resource, m_pPanel);
-    GetToolBarWidget()->addWidget(m_pPanel);
+    GetToolBarWidget()->addWidget(band);
     AttachToFrame(parent);
     UpdateCommandUI();
     return TRUE;

@@ -27,6 +27,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 IMPLEMENT_DYNCREATE_ROOT(CFrameWnd)
@@ -380,16 +381,24 @@ void CFrameWnd::FitFrameToScreen()
     {
         return;
     }
-    const QRect area = screen->availableGeometry();
+    QRect area = screen->availableGeometry();
+    const qreal ratio = window->devicePixelRatioF();
+    if (ratio != std::floor(ratio))
+    {
+        // At a fractional scale the logical area is rounded and may be half a logical
+        // pixel larger than the screen's device pixels: one pixel less always fits.
+        area.adjust(0, 0, -1, -1);
+    }
     // Before the window manager has framed the window its frame is its client.
     const QRect frame = window->frameGeometry();
     const QSize decorations = frame.size() - window->size();
     const QSize largest = (area.size() - decorations).expandedTo(window->minimumSize());
     const QSize size = window->size().boundedTo(largest);
-    if (size != window->size())
+    if (size == window->size())
     {
-        window->resize(size);
+        return; // where the window manager put a frame that fits is its own affair
     }
+    window->resize(size);
     if (!window->isVisible())
     {
         return;
