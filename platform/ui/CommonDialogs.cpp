@@ -2,6 +2,7 @@
 
 #include "Dc_p.h"
 #include "MessageBox.h"
+#include "ModalGuard_p.h"
 #include "ModalSeam.h"
 #include "QtText_p.h"
 #include "WinApp.h"
@@ -259,6 +260,7 @@ int CFileDialog::DoModal()
             grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
         }
     }
+    CIconifyGuard guard(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     {
         return IDCANCEL;
@@ -289,6 +291,7 @@ int CColorDialog::DoModal()
     QColorDialog dialog(ColorFromCOLORREF(m_cc.rgbResult), DialogParent(m_pParentWnd));
     dialog.setWindowTitle(QStringLiteral("Color"));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
+    CIconifyGuard guard(&dialog);
     if (dialog.exec() != QDialog::Accepted)
     {
         return IDCANCEL;

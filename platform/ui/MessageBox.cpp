@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include "ModalGuard_p.h"
 #include "ModalSeam.h"
 #include "QtText_p.h"
 #include "Wnd.h"
@@ -172,6 +173,7 @@ int AfxShowMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type, LPC
         run.SetModalLoop(
             [&box, &run]()
             {
+                CIconifyGuard guard(&box);
                 int result = ResultFor(box.exec());
                 if (!run.Ended())
                 {
@@ -181,6 +183,7 @@ int AfxShowMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type, LPC
         CModalSeam::Run(run);
         return run.Result();
     }
+    CIconifyGuard guard(&box);
     return ResultFor(box.exec());
 }
 

@@ -3,10 +3,10 @@
 program under openbox, on an X display of its own.
 
 Openbox gives every dialog an iconify button and iconifies a dialog together with its
-owner. With the About box open, the test asks the window manager to iconify it (what
-the button asks: xdotool windowminimize, a WM_CHANGE_STATE message to the root), and
-then its owner; each time both windows must be viewable again, and the About box must
-still work (Escape closes it).
+owner. The test asks the window manager to iconify the About box (what the button asks:
+xdotool windowminimize, a WM_CHANGE_STATE message to the root), then the main window
+while the About box runs, and then the Open file dialog; each time both windows must be
+viewable again, and the dialog must still work (Escape closes it).
 
 Exit status: 0 passed, 1 failed, 77 skipped (no X display or no openbox).
 """
@@ -83,30 +83,33 @@ def main():
             w for w in windows(r"^Untitled - Velmora$") if viewable(w)])[0]
         time.sleep(1.0)
 
-        def open_about():
+        def open_dialog(keys, title):
             xdo("windowactivate", "--sync", main_window)
-            xdo("key", "alt+h")
-            time.sleep(0.5)
-            xdo("key", "Return")
-            return wait_for("the About box", lambda: [
-                w for w in windows(r"^About Velmora$") if viewable(w)])[0]
+            for key in keys:
+                xdo("key", key)
+                time.sleep(0.5)
+            return wait_for(f"the window {title}", lambda: [
+                w for w in windows(title) if viewable(w)])[0]
 
-        for target in ("the About box", "the main window"):
-            about = open_about()
+        about = (["alt+h", "Return"], r"^About Velmora$")
+        cases = [("the About box", about, False), ("the main window", about, True),
+                 ("the Open file dialog", (["ctrl+o"], r"^Open$"), False)]
+        for target, (keys, title), owner in cases:
+            dialog = open_dialog(keys, title)
             time.sleep(0.5)
-            log(f"iconify {target} while the About box runs")
-            xdo("windowminimize", about if target == "the About box" else main_window)
+            log(f"iconify {target} while {title} runs")
+            xdo("windowminimize", main_window if owner else dialog)
             time.sleep(1.0)
             wait_for("both windows to be viewable again",
-                     lambda: viewable(about) and viewable(main_window), timeout=5)
+                     lambda: viewable(dialog) and viewable(main_window), timeout=5)
             if program.poll() is not None:
                 raise Failure(f"velmora ended with status {program.returncode}")
-            xdo("windowactivate", "--sync", about)
+            xdo("windowactivate", "--sync", dialog)
             xdo("key", "Escape")
-            wait_for("Escape to close the About box", lambda: not [
-                w for w in windows(r"^About Velmora$") if viewable(w)], timeout=5)
+            wait_for(f"Escape to close {title}", lambda: not [
+                w for w in windows(title) if viewable(w)], timeout=5)
             if not viewable(main_window):
-                raise Failure("the main window is not viewable after the About box closed")
+                raise Failure(f"the main window is not viewable after {title} closed")
         log("passed")
         return 0
     except (Failure, subprocess.CalledProcessError) as failure:
