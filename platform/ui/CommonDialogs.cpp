@@ -13,8 +13,11 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QIcon>
+#include <QMimeDatabase>
 #include <QWidget>
 
 #include <functional>
@@ -52,6 +55,39 @@ QStringList QtPatterns(const CString& patterns)
     return result;
 }
 
+// Names a file's type and icon by its name alone. Qt's own provider reads the start of
+// every file it lists to tell its type, and a read of some files never returns
+// (/proc/kmsg): typing "/proc/" into the dialog then froze the program.
+class CFileTypeByName : public QFileIconProvider
+{
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+        {
+            return QFileIconProvider::icon(QFileIconProvider::Folder);
+        }
+        const QMimeType mime = ByName(info);
+        QIcon themed = QIcon::fromTheme(mime.iconName());
+        if (themed.isNull())
+        {
+            themed = QIcon::fromTheme(mime.genericIconName());
+        }
+        return themed.isNull() ? QFileIconProvider::icon(QFileIconProvider::File) : themed;
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QFileIconProvider::type(info) : ByName(info).comment();
+    }
+
+private:
+    static QMimeType ByName(const QFileInfo& info)
+    {
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    }
+};
+
 // The Qt dialog with the path checks that Qt's own modes do not make.
 class CQtFileDialog : public QFileDialog
 {
@@ -60,6 +96,9 @@ public:
                   std::function<bool(const QString&)> check)
         : QFileDialog(parent, caption), m_check(std::move(check))
     {
+        setOption(QFileDialog::DontUseNativeDialog);
+        static CFileTypeByName types; // outlives every dialog and its model
+        setIconProvider(&types);
     }
 
     void accept() override

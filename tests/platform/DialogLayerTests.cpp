@@ -11,10 +11,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -475,3 +480,35 @@ TEST(ColorDialogTest, InitialColourAndResult)
     CModalSeam::End();
 }
 } // namespace
+
+// The dialog names types by the file name: it never reads the files it lists, since a
+// read of some (/proc/kmsg) never returns.
+TEST(FileDialogTest, TheListedFilesAreNeverRead)
+{
+    TempDir dir;
+    // A PNG by its content, of no type by its name.
+    const std::string named = dir.Write("picture", std::string("\x89PNG\r\n\x1a\n", 8));
+    QString type;
+    bool found = false;
+    // The real dialog, in its own modal loop.
+    QTimer::singleShot(
+        100,
+        [&]()
+        {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->iconProvider())
+            {
+                found = true;
+                type = dialog->iconProvider()->type(QFileInfo(QString::fromStdString(named)));
+            }
+            if (dialog)
+            {
+                dialog->reject();
+            }
+        });
+    CFileDialog dlg(FALSE, "doc", nullptr, OFN_EXPLORER, nullptr);
+    dlg.m_ofn.lpstrInitialDir = dir.path().c_str();
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(type, QMimeDatabase().mimeTypeForName("application/octet-stream").comment());
+}
