@@ -25,34 +25,9 @@ import sys
 import tempfile
 import time
 
+from xsession import Failure, log, run, wait_for, xdo
+
 GREY = (77, 77, 77)  # the head view's clear colour, 0.3
-
-
-class Failure(Exception):
-    pass
-
-
-def log(text):
-    print(text, flush=True)
-
-
-def run(*cmd, check=True):
-    result = subprocess.run(cmd, capture_output=True, text=True)
-    if check and result.returncode != 0:
-        raise Failure(f"{' '.join(cmd)} failed ({result.returncode}): {result.stderr.strip()}")
-    return result.stdout
-
-
-def wait_for(what, condition, timeout=30.0, interval=0.2):
-    """Polls condition until it gives a true value, which is returned."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
-        time.sleep(interval)
 
 
 # ---------------------------------------------------------------- the screen
@@ -212,10 +187,6 @@ def status_lines(path):
 
 
 # ---------------------------------------------------------------- input
-
-
-def xdo(*args):
-    run("xdotool", *[str(a) for a in args])
 
 
 def move(x, y):

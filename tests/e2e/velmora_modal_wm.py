@@ -13,35 +13,13 @@ Exit status: 0 passed, 1 failed, 77 skipped (no X display or no openbox).
 
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-
-class Failure(Exception):
-    pass
-
-
-def log(text):
-    print(text, flush=True)
-
-
-def output(*cmd):
-    return subprocess.run(cmd, capture_output=True, text=True).stdout
-
-
-def wait_for(what, condition, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(0.2)
+from xsession import Failure, log, output, start_openbox, stop, wait_for, xdo
 
 
 def windows(title):
@@ -50,10 +28,6 @@ def windows(title):
 
 def viewable(wid):
     return "IsViewable" in output("xwininfo", "-id", str(wid))
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *[str(a) for a in args]], check=True)
 
 
 def main():
@@ -71,11 +45,9 @@ def main():
     os.makedirs(profile)
     env = dict(os.environ, VELMORA_PROFILE_DIR=profile, QT_QPA_PLATFORM="xcb",
                LIBGL_ALWAYS_SOFTWARE="1")
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wm = start_openbox()
     program = None
     try:
-        wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                 output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
         program = subprocess.Popen([os.path.abspath(args.exe)], env=env, cwd=work,
                                    stdout=open(os.path.join(work, "velmora.log"), "w"),
                                    stderr=subprocess.STDOUT)
@@ -112,20 +84,15 @@ def main():
                 raise Failure(f"the main window is not viewable after {title} closed")
         log("passed")
         return 0
-    except (Failure, subprocess.CalledProcessError) as failure:
+    except Failure as failure:
         subprocess.run(["import", "-window", "root", os.path.join(
             os.environ.get("VELMORA_SHOT_DIR", tempfile.gettempdir()), "velmora-modal-failure.png")])
         log(f"FAILED: {failure}")
         return 1
     finally:
         if program:
-            program.terminate()
-            try:
-                program.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                program.kill()
-        wm.terminate()
-        wm.wait(timeout=10)
+            stop(program)
+        stop(wm)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -19,28 +19,7 @@ import sys
 import tempfile
 import time
 
-
-class Failure(Exception):
-    pass
-
-
-def log(text):
-    print(text, flush=True)
-
-
-def output(*cmd):
-    return subprocess.run(cmd, capture_output=True, text=True).stdout
-
-
-def wait_for(what, condition, timeout=60.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(0.2)
+from xsession import Failure, log, output, start_openbox, stop, wait_for
 
 
 def screen_size():
@@ -83,7 +62,8 @@ class Session:
         log_file = open(os.path.join(self.work, f"velmora{len(self.processes)}.log"), "w")
         self.processes.append(subprocess.Popen([self.exe], env=self.env, stdout=log_file,
                                                stderr=subprocess.STDOUT, cwd=self.work))
-        new = wait_for("a new main window", lambda: sorted(set(main_windows()) - before))
+        new = wait_for("a new main window", lambda: sorted(set(main_windows()) - before),
+                       timeout=60)
         wid = new[0]
         # Placed, mapped and decorated: the frame stops moving.
         last = None
@@ -133,11 +113,8 @@ def main():
         finally:
             session.stop()
 
-        wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
+        wm = start_openbox()
         try:
-            wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                     output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
             first = session.start()
             check_inside("under openbox", first, screen)
             if first[4] <= 0:
@@ -149,8 +126,7 @@ def main():
                               f"({first[0]}, {first[1]})")
         finally:
             session.stop()
-            wm.terminate()
-            wm.wait(timeout=10)
+            stop(wm)
         log("passed")
         return 0
     except Failure as failure:
