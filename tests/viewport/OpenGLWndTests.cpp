@@ -149,6 +149,30 @@ void ExpectProjection(int cx, int cy, double aspect, double zFar)
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
 }
+// Runs an application's message loop; a loop still running after ms is ended from outside.
+struct CLoopRun
+{
+    int m_nCode;
+    bool m_bStillRunning;
+};
+
+CLoopRun RunMessageLoop(int ms)
+{
+    bool stillRunning = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout,
+                     [&]()
+                     {
+                         stillRunning = true;
+                         QCoreApplication::exit(7);
+                     });
+    guard.start(ms);
+    CWinApp app;
+    const int code = app.Run();
+    guard.stop();
+    return {code, stillRunning};
+}
 } // namespace
 
 TEST_F(OpenGLWndTest, PixelFormatStandInsAnswerAsTheDescriptorAsks)
@@ -398,20 +422,9 @@ TEST_F(OpenGLWndTest, APixelFormatFailureEndsTheApplication)
     ASSERT_TRUE(wnd.Create(nullptr, "Sel window", WS_CHILD, kChildRect, nullptr, 157));
     EXPECT_EQ(CModalSeam::Take().size(), 2u);
 
-    bool stillRunning = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout,
-                     [&]()
-                     {
-                         stillRunning = true;
-                         QCoreApplication::exit(7);
-                     });
-    guard.start(2000);
-    CWinApp app;
-    EXPECT_EQ(app.Run(), 0);
-    EXPECT_FALSE(stillRunning) << "the message loop ran on after the quit";
-    guard.stop();
+    const CLoopRun run = RunMessageLoop(2000);
+    EXPECT_EQ(run.m_nCode, 0);
+    EXPECT_FALSE(run.m_bStillRunning) << "the message loop ran on after the quit";
     wnd.DestroyWindow();
     for (const CString& error : CModalSeam::TakeErrors())
     {
@@ -444,21 +457,10 @@ TEST_F(OpenGLWndTest, AQuitPostedDuringAModalLoopEndsTheMessageLoopAfterIt)
                            AfxMessageBox("opened after the quit");
                            boxesClosed = true;
                        });
-    bool stillRunning = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout,
-                     [&]()
-                     {
-                         stillRunning = true;
-                         QCoreApplication::exit(7);
-                     });
-    guard.start(3000);
-    CWinApp app;
-    EXPECT_EQ(app.Run(), 3);
+    const CLoopRun run = RunMessageLoop(3000);
+    EXPECT_EQ(run.m_nCode, 3);
     EXPECT_TRUE(boxesClosed);
-    EXPECT_FALSE(stillRunning);
-    guard.stop();
+    EXPECT_FALSE(run.m_bStillRunning);
     for (const CString& error : CModalSeam::TakeErrors())
     {
         ADD_FAILURE() << error.GetString();
