@@ -101,7 +101,11 @@ void CObjReader::ReadSource(CObjSource& source)
     m_nTexCoordLines = 0;
     m_bChangedReported = false;
     m_nFaceForm = 0;
-    std::vector<char> buffer(kFrontPadding + kBufferSize + kPadding);
+    // Small bytes in memory (the fuzzer's inputs, tests) need no 256 KB buffer: one byte
+    // more than the source holds is never filled, so it never grows either.
+    const size_t nMax = source.MaxBytes();
+    std::vector<char> buffer(kFrontPadding + (nMax < kBufferSize ? nMax + 1 : kBufferSize) +
+                             kPadding);
     try
     {
         bool first = true;

@@ -29,6 +29,9 @@ public:
     // Copies up to nCount bytes into pBuffer and returns how many; 0 at the end.
     virtual size_t Read(char* pBuffer, size_t nCount) = 0;
     virtual void Rewind() = 0;
+    // The most bytes one pass can give, or SIZE_MAX when that is not known: the reader
+    // needs no buffer larger than this.
+    virtual size_t MaxBytes() const { return SIZE_MAX; }
 };
 
 class CObjFileSource : public CObjSource
@@ -48,6 +51,7 @@ public:
     CObjMemorySource(const char* pData, size_t nSize) : m_pData(pData), m_nSize(nSize) {}
     size_t Read(char* pBuffer, size_t nCount) override;
     void Rewind() override { m_nPos = 0; }
+    size_t MaxBytes() const override { return m_nSize; }
 
 private:
     const char* m_pData;

@@ -446,6 +446,29 @@ TEST(ObjReaderTest, FileAndMemoryGiveTheSameMesh)
     EXPECT_EQ(fromFile.m_error, "");
 }
 
+// Bytes in memory are read through a buffer sized to them: sizes on both sides of the
+// file buffer's, each ending in a long line without a line feed, read as from disk.
+TEST(ObjReaderTest, MemoryOfEverySizeReadsAsTheFile)
+{
+    TempDir dir;
+    const size_t k = ObjChunks::kBufferSize;
+    for (size_t size : {size_t(0), size_t(1), size_t(7), k - 1, k, k + 1, 2 * k + 3})
+    {
+        SCOPED_TRACE(size);
+        std::string obj = kTriangle + "f 1 2 3\nv 7 8 9";
+        obj = size < obj.size() ? std::string("v 1 2 3", size)
+                                : obj + std::string(size - obj.size(), ' ');
+        CObjReader fromFile;
+        fromFile.Load(dir.Write("sized.obj", obj).c_str());
+        CObjReader fromMemory;
+        fromMemory.LoadFromMemory(obj.data(), obj.size());
+        ASSERT_NE(fromFile.m_pMesh, nullptr);
+        EXPECT_EQ(DumpMesh(*fromMemory.m_pMesh), DumpMesh(*fromFile.m_pMesh));
+        EXPECT_EQ(Problems(fromMemory), Problems(fromFile));
+        EXPECT_EQ(fromMemory.m_pMesh->m_nVertices, size == 0 ? 0 : size < 8 ? 1 : 4);
+    }
+}
+
 TEST(ObjReaderTest, DetachHandsOverAndASecondLoadStartsAfresh)
 {
     TempDir dir;
