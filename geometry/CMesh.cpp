@@ -189,17 +189,15 @@ void CMesh::AddFaceNormals(int n, const int* indices)
     slot = NewIndexList(n, indices);
 }
 
-bool CMesh::GetBoundingBox(CVector3& min, CVector3& max)
+namespace
 {
-    if (m_nFaces < 1)
-    {
-        return false;
-    }
+void BoxOfVertices(const CVector3* vertices, int n, CVector3& min, CVector3& max)
+{
     min = CVector3(1000000.0f, 1000000.0f, 1000000.0f);
     max = CVector3(-1000000.0f, -1000000.0f, -1000000.0f);
-    for (int i = 0; i < m_nVertices; ++i)
+    for (int i = 0; i < n; ++i)
     {
-        const CVector3& v = m_vertices[i];
+        const CVector3& v = vertices[i];
         if (v.x < min.x)
         {
             min.x = v.x;
@@ -225,28 +223,10 @@ bool CMesh::GetBoundingBox(CVector3& min, CVector3& max)
             max.z = v.z;
         }
     }
-    m_bboxMin.x = min.x;
-    m_bboxMin.y = min.y;
-    m_bboxMin.z = min.z;
-    m_bboxMax.x = max.x;
-    m_bboxMax.y = max.y;
-    m_bboxMax.z = max.z;
-    return true;
 }
 
-void CMesh::Translate(CVector3 offset)
+CVector3 CentreOfBox(const CVector3& min, const CVector3& max)
 {
-    for (int i = 0; i < m_nVertices; ++i)
-    {
-        m_vertices[i] += offset;
-    }
-}
-
-void CMesh::Center()
-{
-    CVector3 min;
-    CVector3 max;
-    GetBoundingBox(min, max);
     CVector3 extent = max - min;
     CVector3 half = extent / 2.0f;
     CVector3 centre = min + half;
@@ -270,5 +250,49 @@ void CMesh::Center()
     {
         centre.z = middle(min.z, max.z);
     }
-    Translate(-centre);
+    return centre;
+}
+} // namespace
+
+bool CMesh::GetBoundingBox(CVector3& min, CVector3& max)
+{
+    if (m_nFaces < 1)
+    {
+        return false;
+    }
+    BoxOfVertices(m_vertices, m_nVertices, min, max);
+    m_bboxMin.x = min.x;
+    m_bboxMin.y = min.y;
+    m_bboxMin.z = min.z;
+    m_bboxMax.x = max.x;
+    m_bboxMax.y = max.y;
+    m_bboxMax.z = max.z;
+    return true;
+}
+
+void CMesh::Translate(CVector3 offset)
+{
+    for (int i = 0; i < m_nVertices; ++i)
+    {
+        m_vertices[i] += offset;
+    }
+}
+
+void CMesh::Center()
+{
+    CVector3 min;
+    CVector3 max;
+    GetBoundingBox(min, max);
+    Translate(-CentreOfBox(min, max));
+}
+
+CVector3 CMesh::CenterOffset() const
+{
+    CVector3 min;
+    CVector3 max;
+    if (m_nFaces >= 1)
+    {
+        BoxOfVertices(m_vertices, m_nVertices, min, max);
+    }
+    return -CentreOfBox(min, max);
 }

@@ -79,6 +79,9 @@ public:
     // Moves the centre of the box to the origin; m_bboxMin and m_bboxMax keep the box
     // from before the move. A mesh without faces is not moved.
     void Center();
+    // The move Center would make (minus the box's centre; zero for a mesh without
+    // faces), leaving the mesh and its stored box as they are.
+    CVector3 CenterOffset() const;
 
     // No index checks: callers pass 0 <= i < the relevant count.
     CVector3 GetVertex(int i) const { return m_vertices[i]; }

@@ -1,10 +1,12 @@
 // velmora-inspect as a user runs it: the built executable on small fixtures; and its
 // JSON writer on its own.
 #include "Json.h"
+#include "SampleTargets.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -132,12 +134,16 @@ TEST(InspectTest, ChecksBlendShapesAgainstAHead)
     std::string fewer = dir.Write("fewer.obj", "v 1 2 3\nv 4 5 6\nf 1 2 1\n");
     CRun run = Inspect({"--head", head, smile});
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("\"compatible\":true,\"maxDelta\":0.5}\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\"compatible\":true,\"maxDelta\":0.5,\"sameFaces\":true,"
+                           "\"permutedVertices\":false}\n"),
+              std::string::npos)
         << run.out;
 
     run = Inspect({"--head=" + head, smile, fewer});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("\"compatible\":false,\"maxDelta\":null}\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\"compatible\":false,\"maxDelta\":null,\"sameFaces\":false,"
+                           "\"firstFaceDifference\":1,\"permutedVertices\":false}\n"),
+              std::string::npos)
         << run.out;
 
     run = Inspect({"--head", dir.File("nohead.obj"), smile});
@@ -145,7 +151,48 @@ TEST(InspectTest, ChecksBlendShapesAgainstAHead)
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
               "{\"head\":\"" + dir.File("nohead.obj") + "\",\"error\":\"" + dir.File("nohead.obj") +
                   ": the file does not exist\"}");
-    EXPECT_NE(run.out.find("\"compatible\":false"), std::string::npos);
+    EXPECT_NE(run.out.find("\"compatible\":false,\"maxDelta\":null,\"sameFaces\":null,"
+                           "\"permutedVertices\":null}\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(InspectTest, ComparesTheFacesOfSampleTargetsWithTheHead)
+{
+    TempDir dir;
+    const std::string head = SampleAssetPath("head.obj");
+    std::vector<std::string> args{"--head", head};
+    const std::vector<CSampleTarget> targets = SampleTargets();
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        args.push_back(dir.Write("target" + std::to_string(i) + ".obj", targets[i].m_text));
+    }
+    CRun all = Inspect(args);
+    EXPECT_EQ(all.status, 1);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = all.out.find('\n', at)) != std::string::npos; at = end + 1)
+    {
+        lines.push_back(all.out.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), targets.size()) << all.out;
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        const CSampleTarget& t = targets[i];
+        SCOPED_TRACE(t.m_name);
+        const std::string& line = lines[i];
+        std::string topology = std::string("\"sameFaces\":") + (t.m_bSameFaces ? "true" : "false");
+        if (!t.m_bSameFaces)
+        {
+            topology += ",\"firstFaceDifference\":" + std::to_string(t.m_nFirstDifference + 1);
+        }
+        topology += std::string(",\"permutedVertices\":") +
+                    (t.m_bPermutedVertices ? "true" : "false") + "}";
+        EXPECT_NE(line.find("\"compatible\":true,\"maxDelta\":"), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.size() - std::min(line.size(), topology.size())), topology);
+        // Alone, a target fits the head (exit 0) only with the head's faces in order.
+        CRun one = Inspect({"--head", head, args[2 + i]});
+        EXPECT_EQ(one.status, t.m_bSameFaces && !t.m_bPermutedVertices ? 0 : 1);
+    }
 }
 
 TEST(InspectTest, UsageErrorsAndHelp)

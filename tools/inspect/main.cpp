@@ -8,6 +8,7 @@
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "Json.h"
+#include "MeshTopology.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -37,6 +38,12 @@ void PrintHelp()
         "  --head HEAD   also check each FILE as a blend shape of HEAD: \"compatible\" (same\n"
         "                vertex and normal counts) and \"maxDelta\", the largest distance\n"
         "                between a vertex and the head's after both are centred.\n"
+        "                \"sameFaces\": the head's faces, each with the head's vertex\n"
+        "                indices in the head's order; when not, \"firstFaceDifference\"\n"
+        "                numbers the first face that differs (1 for the first face).\n"
+        "                \"permutedVertices\": the head's own positions in another order.\n"
+        "                A FILE fits the head when it is compatible, has the same faces\n"
+        "                and its vertices are not permuted.\n"
         "  --help        show this help.\n"
         "  --            every argument after it is a FILE.\n"
         "\n"
@@ -231,8 +238,28 @@ int main(int argc, char** argv)
             bool compatible =
                 target && base && head.m_error.IsEmpty() && loaded.m_error.IsEmpty() &&
                 target->m_nVertices == base->m_nVertices && target->m_nNormals == base->m_nNormals;
+            // Compared before MaxDelta centres the target: the comparison centres its own
+            // copy of the positions.
+            CTopologyComparison topology;
+            if (target && base)
+            {
+                topology = CompareTopology(*base, *target);
+            }
             json.Add("compatible", compatible).Add("maxDelta", MaxDelta(base, target));
-            if (!compatible)
+            if (target && base)
+            {
+                json.Add("sameFaces", topology.m_bSameFaces);
+                if (!topology.m_bSameFaces)
+                {
+                    json.Add("firstFaceDifference", topology.m_nFirstDifference + 1);
+                }
+                json.Add("permutedVertices", topology.m_bPermutedVertices);
+            }
+            else
+            {
+                json.Add("sameFaces", QJsonValue::Null).Add("permutedVertices", QJsonValue::Null);
+            }
+            if (!compatible || !topology.m_bSameFaces || topology.m_bPermutedVertices)
             {
                 status = 1;
             }
