@@ -75,11 +75,14 @@ void CObjReader::ForgetDetachedMesh()
     }
 }
 
-void CObjReader::ReportLoneCarriageReturns(const char* begin, const char* end)
+void CObjReader::ReportLoneCarriageReturns(const char* begin, const char* end, size_t& nLeft)
 {
     // Files whose lines end in bare carriage returns would otherwise read as one line
-    // without a word; the start of the file tells them apart from CRLF files.
-    const char* limit = begin + std::min<std::ptrdiff_t>(end - begin, 64 * 1024);
+    // without a word; the start of the file tells them apart from CRLF files. The start
+    // may come in several runs of lines when the source gives few bytes at a time.
+    const size_t n = std::min(static_cast<size_t>(end - begin), nLeft);
+    nLeft -= n;
+    const char* limit = begin + n;
     for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\r', limit - p)));
          ++p)
     {
@@ -87,6 +90,7 @@ void CObjReader::ReportLoneCarriageReturns(const char* begin, const char* end)
         {
             AddProblem(0, "carriage returns without line feeds: lines end only at line feeds, "
                           "so what follows a lone carriage return on a line was ignored");
+            nLeft = 0;
             return;
         }
     }
@@ -109,15 +113,19 @@ void CObjReader::ReadSource(CObjSource& source)
     try
     {
         bool first = true;
+        size_t carriageReturnsLeft = 64 * 1024;
         ScanChunks(
             source, buffer,
-            [this, &first](char* begin, char* end)
+            [this, &first, &carriageReturnsLeft](char* begin, char* end)
             {
+                if (carriageReturnsLeft > 0)
+                {
+                    ReportLoneCarriageReturns(begin, end, carriageReturnsLeft);
+                }
                 if (first)
                 {
                     // Only the first line may start with a byte-order mark.
                     first = false;
-                    ReportLoneCarriageReturns(begin, end);
                     char* newline = static_cast<char*>(std::memchr(begin, '\n', end - begin));
                     SkipByteOrderMark(begin, newline);
                     CountLineInPlace(begin, newline);
@@ -125,16 +133,23 @@ void CObjReader::ReadSource(CObjSource& source)
                 }
                 CountChunk(begin, end);
             },
-            [this, &first](char* begin, char* end)
+            [this, &first, &carriageReturnsLeft](char* begin, char* end)
             {
+                if (carriageReturnsLeft > 0)
+                {
+                    ReportLoneCarriageReturns(begin, end, carriageReturnsLeft);
+                }
                 if (first)
                 {
-                    ReportLoneCarriageReturns(begin, end);
                     SkipByteOrderMark(begin, end);
                 }
                 CountLineInPlace(begin, end);
             },
-            [&first]() { first = false; });
+            [&first, &carriageReturnsLeft]()
+            {
+                first = false;
+                carriageReturnsLeft = 0;
+            });
         source.Rewind();
         m_pMesh->Allocate(m_nFaceLines, m_nVertexLines, m_nNormalLines, m_nTexCoordLines);
         m_nLine = 0;

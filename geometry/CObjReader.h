@@ -120,7 +120,8 @@ public:
 
 private:
     void ReadSource(CObjSource& source);
-    void ReportLoneCarriageReturns(const char* begin, const char* end);
+    // Scans up to nLeft bytes from begin and takes them off nLeft (all of it once reported).
+    void ReportLoneCarriageReturns(const char* begin, const char* end, size_t& nLeft);
     // Counting pass: one line from p to end (a line feed or the null after the last line),
     // and a run of lines that all end in a line feed.
     void CountLineInPlace(const char* p, const char* end);

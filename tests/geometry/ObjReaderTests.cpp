@@ -446,6 +446,37 @@ TEST(ObjReaderTest, FileAndMemoryGiveTheSameMesh)
     EXPECT_EQ(fromFile.m_error, "");
 }
 
+// A lone carriage return anywhere in the first 64 KB is reported, however few bytes the
+// source gives at a time and whether or not its line ends in a line feed.
+TEST(ObjReaderTest, LoneCarriageReturnsInTheFirst64KBAreReportedOnEveryReadPath)
+{
+    const std::string lone = "0: carriage returns without line feeds: lines end only at line "
+                             "feeds, so what follows a lone carriage return on a line was ignored";
+    const std::string far = kTriangle + std::string(70000, '\n') + "v 1\r2 3\n";
+    TempDir dir;
+    for (const auto& [obj, reported] :
+         {std::pair<std::string, bool>{kTriangle + "v 4\r5 6\n", true},
+          {kTriangle + "v 4\r5 6", true},
+          {"\r", true},
+          {kTriangle + "f 1 2 3\r\n", false},
+          {far, false}})
+    {
+        SCOPED_TRACE(obj.substr(0, 40));
+        const std::vector<std::string> expected =
+            reported ? std::vector<std::string>{lone} : std::vector<std::string>{};
+        for (size_t piece : {size_t(1), size_t(5), size_t(1) << 20})
+        {
+            CChangingSource source(obj, obj, piece);
+            CObjReader reader;
+            reader.LoadFromSource(source);
+            EXPECT_EQ(Problems(reader), expected) << piece << "-byte reads";
+        }
+        CObjReader fromFile;
+        fromFile.Load(dir.Write("cr.obj", obj).c_str());
+        EXPECT_EQ(Problems(fromFile), expected);
+    }
+}
+
 // Bytes in memory are read through a buffer sized to them: sizes on both sides of the
 // file buffer's, each ending in a long line without a line feed, read as from disk.
 TEST(ObjReaderTest, MemoryOfEverySizeReadsAsTheFile)
