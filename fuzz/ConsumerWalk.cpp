@@ -6,6 +6,7 @@
 #include "CObjReader.h"
 #include "VelmoraApp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -77,20 +78,54 @@ bool SameList(const int* a, const int* b, int n)
     return std::memcmp(a, b, sizeof(int) * static_cast<size_t>(n)) == 0;
 }
 
-std::string CompareReads(const CObjReader& fromFile, const CMesh& a, const CObjReader& fromMemory,
+// The same bytes handed out a few at a time, as a pipe or a slow disk gives them: lines
+// cross the reader's reads at every place.
+class CPieceSource : public CObjSource
+{
+public:
+    CPieceSource(const char* pData, size_t nSize, size_t nPiece)
+        : m_pData(pData), m_nSize(nSize), m_nPiece(nPiece)
+    {
+    }
+    size_t Read(char* pBuffer, size_t nCount) override
+    {
+        size_t n = std::min({nCount, m_nPiece, m_nSize - m_nPos});
+        if (n > 0)
+        {
+            std::memcpy(pBuffer, m_pData + m_nPos, n);
+        }
+        m_nPos += n;
+        return n;
+    }
+    void Rewind() override { m_nPos = 0; }
+
+private:
+    const char* m_pData;
+    size_t m_nSize;
+    size_t m_nPiece;
+    size_t m_nPos = 0;
+};
+
+// 1, 2, 4, ... 4096 bytes, chosen by the input itself so that a finding replays alike.
+size_t PieceSize(const uint8_t* data, size_t size)
+{
+    return size_t(1) << (InputHash(data, size) % 13);
+}
+
+std::string CompareReads(const CObjReader& first, const CMesh& a, const CObjReader& second,
                          const CMesh& b)
 {
     if (a.m_nVertices != b.m_nVertices || a.m_nTexCoords != b.m_nTexCoords ||
         a.m_nNormals != b.m_nNormals || a.m_nFaces != b.m_nFaces ||
         a.m_nFaceTexCoords != b.m_nFaceTexCoords || a.m_nFaceNormals != b.m_nFaceNormals)
     {
-        return "file and memory reads differ in their counts";
+        return "the two reads differ in their counts";
     }
     if (!SameVectors(a.m_vertices, b.m_vertices, a.m_nVertices) ||
         !SameVectors(a.m_texCoords, b.m_texCoords, a.m_nTexCoords) ||
         !SameVectors(a.m_normals, b.m_normals, a.m_nNormals))
     {
-        return "file and memory reads differ in their elements";
+        return "the two reads differ in their elements";
     }
     for (int f = 0; f < a.m_nFaces; ++f)
     {
@@ -99,20 +134,20 @@ std::string CompareReads(const CObjReader& fromFile, const CMesh& a, const CObjR
             !SameList(a.m_faceTexCoords[f], b.m_faceTexCoords[f], n) ||
             !SameList(a.m_faceNormals[f], b.m_faceNormals[f], n))
         {
-            return Fault("file and memory reads differ at face", f);
+            return Fault("the two reads differ at face", f);
         }
     }
-    if (fromFile.m_problems.size() != fromMemory.m_problems.size() ||
-        fromFile.m_nProblems != fromMemory.m_nProblems)
+    if (first.m_problems.size() != second.m_problems.size() ||
+        first.m_nProblems != second.m_nProblems)
     {
         return "file and memory reads report different problems";
     }
-    for (size_t i = 0; i < fromFile.m_problems.size(); ++i)
+    for (size_t i = 0; i < first.m_problems.size(); ++i)
     {
-        if (fromFile.m_problems[i].m_nLine != fromMemory.m_problems[i].m_nLine ||
-            fromFile.m_problems[i].m_message != fromMemory.m_problems[i].m_message)
+        if (first.m_problems[i].m_nLine != second.m_problems[i].m_nLine ||
+            first.m_problems[i].m_message != second.m_problems[i].m_message)
         {
-            return Fault("file and memory reads differ in problem", static_cast<long long>(i));
+            return Fault("the two reads differ in problem", static_cast<long long>(i));
         }
     }
     return "";
@@ -329,6 +364,16 @@ std::string WalkBlendShape(CMesh& head, CMesh& target)
 }
 } // namespace
 
+uint64_t InputHash(const uint8_t* data, size_t size)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i)
+    {
+        hash = (hash ^ data[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
 std::string CheckReadMesh(const CObjReader& reader, const CMesh& mesh)
 {
     if (mesh.m_nVertices != reader.m_nVertexLines || mesh.m_nNormals != reader.m_nNormalLines ||
@@ -438,36 +483,45 @@ std::string WalkAsConsumers(CMesh& head, CMesh& target)
 
 std::string ReadAndWalk(const uint8_t* data, size_t size, const std::string& scratchPath)
 {
-    if (!WriteFile(scratchPath, data, size))
+    const char* bytes = reinterpret_cast<const char*>(data);
+    CObjReader first;
+    if (scratchPath.empty())
     {
-        return "cannot write the scratch file " + scratchPath;
+        first.LoadFromMemory(bytes, size);
     }
-    CObjReader fromFile;
-    fromFile.Load(scratchPath.c_str());
-    CMesh* head = fromFile.Detach();
+    else
+    {
+        if (!WriteFile(scratchPath, data, size))
+        {
+            return "cannot write the scratch file " + scratchPath;
+        }
+        first.Load(scratchPath.c_str());
+    }
+    CMesh* head = first.Detach();
     if (!head)
     {
-        return "a regular file gave no mesh: " + fromFile.m_error.str();
+        return "a regular file or bytes in memory gave no mesh: " + first.m_error.str();
     }
     std::string fault;
-    if (!fromFile.m_error.IsEmpty())
+    if (!first.m_error.IsEmpty())
     {
-        fault = "a regular file reported an error: " + fromFile.m_error.str();
+        fault = "a regular file or bytes in memory reported an error: " + first.m_error.str();
     }
-    CObjReader fromMemory;
-    fromMemory.LoadFromMemory(reinterpret_cast<const char*>(data), size);
-    CMesh* target = fromMemory.Detach();
+    CPieceSource pieces(bytes, size, PieceSize(data, size));
+    CObjReader second;
+    second.LoadFromSource(pieces);
+    CMesh* target = second.Detach();
     if (fault.empty() && !target)
     {
-        fault = "memory gave no mesh";
+        fault = "bytes read in pieces gave no mesh";
     }
     if (fault.empty())
     {
-        fault = CheckReadMesh(fromFile, *head);
+        fault = CheckReadMesh(first, *head);
     }
     if (fault.empty())
     {
-        fault = CompareReads(fromFile, *head, fromMemory, *target);
+        fault = CompareReads(first, *head, second, *target);
     }
     if (fault.empty())
     {

@@ -8,7 +8,7 @@
 // The fuzzer runs it on every input and the reliability tests on every input that once
 // failed. A read outside an array is left for AddressSanitizer to catch; what the walk
 // itself can see (an index past its element count, a list count that disagrees with the
-// slots, a file read that differs from the same bytes read from memory, a blend delta of
+// slots, a read that differs from the same bytes read in pieces, a blend delta of
 // a mesh against itself that is not zero) comes back as a description of the first fault.
 #pragma once
 
@@ -19,9 +19,14 @@
 class CMesh;
 class CObjReader;
 
-// Writes the bytes to scratchPath, reads them the way the program reads a head (Load,
-// Detach), reads them once more from memory, and walks both meshes.
+// Reads the bytes as a head: written to scratchPath and read the way the program reads a
+// head (Load, Detach), or from memory in one piece when scratchPath is empty. Reads them
+// once more from memory in pieces of 1 to 4096 bytes (a size the bytes choose), compares
+// the two reads and walks both meshes.
 std::string ReadAndWalk(const uint8_t* data, size_t size, const std::string& scratchPath);
+
+// FNV-1a of the bytes: the choices the fuzzer makes from an input, so that it replays alike.
+uint64_t InputHash(const uint8_t* data, size_t size);
 
 // The reader's guarantees for a mesh it made from an unchanging file: every stored index
 // below its element count, each list count equal to its non-null slots, every element the

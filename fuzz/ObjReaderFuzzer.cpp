@@ -1,6 +1,8 @@
-// libFuzzer target: arbitrary bytes as an OBJ file, read through the reader's real path
-// (a file on disk, Load, Detach) and walked as every consumer walks a head mesh.
-// Any fault the walk sees aborts with its description; sanitizers report the rest.
+// libFuzzer target: arbitrary bytes as an OBJ file, read as a head and walked as every
+// consumer walks a head mesh. One input in kFileShare (chosen by its hash, so that a
+// finding replays alike) goes through the reader's real path, a file on disk read by
+// Load; the others are read from memory, which costs no system call. Any fault the walk
+// sees aborts with its description; sanitizers report the rest.
 #include "ConsumerWalk.h"
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 namespace
 {
+constexpr uint64_t kFileShare = 16;
 std::string g_scratchPath;
 
 void RemoveScratch()
@@ -20,8 +23,8 @@ void RemoveScratch()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // One file per process, rewritten for every input; memory-backed where possible so
-    // that the real file path costs little per execution.
+    // One file per process, rewritten for every input read through a file; memory-backed
+    // where possible.
     const char* dir = std::getenv("VELMORA_FUZZ_SCRATCH");
     if (!dir || !*dir)
     {
@@ -38,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string fault = ReadAndWalk(data, size, g_scratchPath);
+    const bool throughFile = (InputHash(data, size) >> 32) % kFileShare == 0;
+    std::string fault = ReadAndWalk(data, size, throughFile ? g_scratchPath : std::string());
     if (!fault.empty())
     {
         std::fprintf(stderr, "velmora fuzz fault: %s\n", fault.c_str());

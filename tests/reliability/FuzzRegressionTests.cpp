@@ -1,5 +1,5 @@
 // Every input the fuzzer ever failed on, replayed through the fuzzer's own read and
-// consumer walk.
+// consumer walk, on both of its paths: through a file and from memory.
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "ConsumerWalk.h"
@@ -38,9 +38,9 @@ void Replay(const char* folder)
     {
         SCOPED_TRACE(input.filename().string());
         std::string bytes = ReadWholeFile(input.string());
-        EXPECT_EQ(ReadAndWalk(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                              dir.File("replay.obj")),
-                  "");
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        EXPECT_EQ(ReadAndWalk(data, bytes.size(), dir.File("replay.obj")), "");
+        EXPECT_EQ(ReadAndWalk(data, bytes.size(), ""), "");
     }
 }
 } // namespace
