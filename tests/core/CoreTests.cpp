@@ -1,13 +1,17 @@
 #include "Arrays.h"
 #include "CString.h"
+#include "JsonValue.h"
 #include "Profile.h"
+#include "SaveFile.h"
 #include "StdioFile.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(CStringTest, SlicesAndFormat)
 {
@@ -93,4 +97,92 @@ TEST(ProfileTest, AbsentValueIsEmptyAndWritesPersist)
     EXPECT_NE(ini.find("[System]"), std::string::npos);
     EXPECT_NE(ini.find("FaceShapeName=/tmp/head.obj"), std::string::npos);
     CProfile::SetFolder("");
+}
+
+TEST(SaveFileTest, ReplacesWholeOrNotAtAll)
+{
+    TempDir dir;
+    const std::string path = dir.File("out.json");
+    ASSERT_TRUE(AfxSaveFile(path.c_str(), "first"));
+    EXPECT_EQ(ReadWholeFile(path), "first");
+    struct stat info
+    {
+    };
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(AfxSaveFile(path.c_str(), std::string("sec\0ond", 7)));
+    EXPECT_EQ(ReadWholeFile(path), std::string("sec\0ond", 7));
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    // Through a link, the file it points to is replaced and the link stays.
+    const std::string link = dir.File("link.json");
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(AfxSaveFile(link.c_str(), "third"));
+    EXPECT_EQ(ReadWholeFile(path), "third");
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+
+    struct Case
+    {
+        std::string path;
+        std::string message;
+    };
+    const std::string readOnly = dir.Write("readonly.json", "kept");
+    chmod(readOnly.c_str(), 0444);
+    const Case refused[] = {
+        {readOnly, readOnly + ": access is denied"},
+        {dir.File("missing/out.json"),
+         dir.File("missing/out.json") + ": the folder does not exist"},
+        {dir.path(), dir.path() + ": it is a directory"},
+        {"", ": the file does not exist"},
+    };
+    for (const Case& c : refused)
+    {
+        CFileException error;
+        EXPECT_FALSE(AfxSaveFile(c.path.c_str(), "new", &error)) << c.path;
+        EXPECT_EQ(std::string(error.GetErrorMessage().GetString()), c.message);
+    }
+    EXPECT_EQ(ReadWholeFile(readOnly), "kept");
+    // Nothing is left beside the files.
+    int entries = 0;
+    if (DIR* folder = opendir(dir.path().c_str()))
+    {
+        while (dirent* entry = readdir(folder))
+        {
+            entries += entry->d_name[0] != '.';
+        }
+        closedir(folder);
+    }
+    EXPECT_EQ(entries, 3); // out.json, link.json, readonly.json
+}
+
+TEST(JsonValueTest, ParsesWritesAndTellsWhereItStopped)
+{
+    CJsonValue value;
+    CJsonError error;
+    ASSERT_TRUE(JsonParse("{\"b\": [1, 2.5, true, null, \"\\u00e9\"], \"a\": {}}", value, error));
+    ASSERT_TRUE(value.IsObject());
+    const CJsonValue* b = value.Find("b");
+    ASSERT_TRUE(b && b->IsArray());
+    ASSERT_EQ(b->GetCount(), 5);
+    EXPECT_EQ(b->GetAt(1).GetNumber(), 2.5);
+    EXPECT_TRUE(b->GetAt(2).GetBool());
+    EXPECT_EQ(b->GetAt(3).GetType(), CJsonValue::typeNull);
+    EXPECT_EQ(b->GetAt(4).GetText(), "\xc3\xa9");
+    EXPECT_EQ(value.Find("c"), nullptr);
+    // Members written sorted, four spaces an indent; integers without a fraction.
+    EXPECT_EQ(JsonWrite(value), "{\n    \"a\": {\n    },\n    \"b\": [\n        1,\n        2.5,\n"
+                                "        true,\n        null,\n        \"\xc3\xa9\"\n    ]\n}\n");
+
+    const struct
+    {
+        const char* text;
+        long long offset;
+    } bad[] = {{"{\"a\": 1,}", 9}, {"[1] 2", 4}, {"{\"a\": \"\xff\"}", 7}};
+    for (const auto& c : bad)
+    {
+        EXPECT_FALSE(JsonParse(c.text, value, error)) << c.text;
+        EXPECT_EQ(error.m_nOffset, c.offset) << c.text << ": " << error.m_message.GetString();
+        EXPECT_FALSE(error.m_message.IsEmpty());
+    }
 }

@@ -1,5 +1,8 @@
 // velmora-inspect as a user runs it: the built executable on small fixtures; and its
 // JSON writer on its own.
+#include "CMesh.h"
+#include "CObjReader.h"
+#include "ClusterFile.h"
 #include "Json.h"
 #include "SampleTargets.h"
 #include "TestFiles.h"
@@ -75,6 +78,7 @@ CRun Inspect(const std::vector<std::string>& args)
 }
 
 const char kTriangle[] = "v 1 2 3\nv 4 5 6\nv 7 8 9\nvn 0 0 1\nf 1//1 2//1 3//1\n";
+const char kUsage[] = "usage: velmora-inspect [--head HEAD] FILE... | --clusters FILE --head HEAD";
 } // namespace
 
 TEST(InspectTest, DescribesAMeshOnOneLine)
@@ -195,6 +199,61 @@ TEST(InspectTest, ComparesTheFacesOfSampleTargetsWithTheHead)
     }
 }
 
+TEST(InspectTest, ChecksAClusterFileAgainstAHead)
+{
+    TempDir dir;
+    std::string head = dir.Write("head.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\n"
+                                             "f 1 2 3 4\nf 2 5 3\n");
+    // Same counts, the quad's corners joined otherwise.
+    std::string other = dir.Write("other.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\n"
+                                               "f 1 2 4 3\nf 2 5 3\n");
+    auto read = [](const std::string& path)
+    {
+        CObjReader reader;
+        reader.Load(path.c_str());
+        return std::unique_ptr<CMesh>(reader.Detach());
+    };
+    std::unique_ptr<CMesh> mesh = read(head);
+    std::unique_ptr<CMesh> otherMesh = read(other);
+    ASSERT_TRUE(mesh && otherMesh);
+    std::vector<CClusterFileEntry> clusters(2);
+    clusters[0].m_name = "Brow";
+    clusters[0].m_faces = {0, 1, 0};
+    clusters[1].m_name = "Empty";
+    CClusterFile file;
+    std::string bytes;
+    ASSERT_TRUE(file.Write(mesh.get(), head.c_str(), clusters, bytes));
+    std::string path = dir.Write("clusters.json", bytes);
+
+    const std::string listed = ",\"clusters\":[{\"faces\":3,\"name\":\"Brow\",\"vertices\":5},"
+                               "{\"faces\":0,\"name\":\"Empty\",\"vertices\":0}]}\n";
+    CRun run = Inspect({"--clusters", path, "--head", head});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "{\"file\":\"" + path + "\",\"head\":\"" + head + "\",\"compatible\":true" + listed);
+
+    run = Inspect({"--head=" + other, "--clusters=" + path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "{\"file\":\"" + path + "\",\"head\":\"" + other +
+                  "\",\"compatible\":false,\"reason\":\"its head's topology fingerprint is " +
+                  FormatFingerprint(TopologyFingerprint(*mesh)).str() + "; this head's is " +
+                  FormatFingerprint(TopologyFingerprint(*otherMesh)).str() +
+                  " (the same counts, but the faces join other vertices)\"" + listed);
+
+    run = Inspect({"--clusters", head, "--head", head});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "{\"file\":\"" + head + "\",\"head\":\"" + head +
+                           "\",\"compatible\":false,\"reason\":\"it is not JSON: illegal value at "
+                           "offset 1 (line 1, column 2)\"}\n");
+
+    run = Inspect({"--clusters", path, "--head", dir.File("none.obj")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "{\"file\":\"" + path + "\",\"head\":\"" + dir.File("none.obj") +
+                           "\",\"compatible\":false,\"reason\":\"the head cannot be read: " +
+                           dir.File("none.obj") + ": the file does not exist\"" + listed);
+}
+
 TEST(InspectTest, UsageErrorsAndHelp)
 {
     struct Case
@@ -207,17 +266,21 @@ TEST(InspectTest, UsageErrorsAndHelp)
         {{"--head"}, "velmora-inspect: --head needs a file"},
         {{"--frobnicate", "a.obj"}, "velmora-inspect: unknown option --frobnicate"},
         {{"--head", "h.obj"}, "velmora-inspect: no file to inspect"},
+        {{"--clusters"}, "velmora-inspect: --clusters needs a file"},
+        {{"--clusters", "c.json"}, "velmora-inspect: --clusters needs --head HEAD"},
+        {{"--clusters", "c.json", "--head", "h.obj", "a.obj"},
+         "velmora-inspect: --clusters checks one cluster file and takes no other FILE"},
     };
     for (const Case& c : cases)
     {
         CRun run = Inspect(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.err + " (usage: velmora-inspect [--head HEAD] FILE...)\n");
+        EXPECT_EQ(run.err, c.err + " (" + kUsage + ")\n");
     }
     CRun help = Inspect({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: velmora-inspect [--head HEAD] FILE...\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind(std::string(kUsage) + "\n", 0), 0u);
     EXPECT_EQ(help.err, "");
 
     // After "--", a name that starts with a dash is a file.

@@ -2,11 +2,13 @@
 //
 //   velmora-inspect FILE...                 counts, corner histogram, box, problems
 //   velmora-inspect --head HEAD FILE...     also: is each FILE a blend shape of HEAD?
+//   velmora-inspect --clusters FILE --head HEAD   does the cluster FILE fit HEAD?
 //
 // Exit status: 0 when every file was read (and, with --head, every file fits the head),
 // 1 otherwise, 2 for a usage error.
 #include "CMesh.h"
 #include "CObjReader.h"
+#include "ClusterFile.h"
 #include "Json.h"
 #include "MeshTopology.h"
 
@@ -22,7 +24,7 @@
 
 namespace
 {
-const char kUsage[] = "usage: velmora-inspect [--head HEAD] FILE...";
+const char kUsage[] = "usage: velmora-inspect [--head HEAD] FILE... | --clusters FILE --head HEAD";
 
 void PrintHelp()
 {
@@ -44,6 +46,11 @@ void PrintHelp()
         "                \"permutedVertices\": the head's own positions in another order.\n"
         "                A FILE fits the head when it is compatible, has the same faces\n"
         "                and its vertices are not permuted.\n"
+        "  --clusters FILE --head HEAD\n"
+        "                check the cluster file FILE (File, Export Clusters) against HEAD:\n"
+        "                \"compatible\" (its vertex and face counts and topology fingerprint\n"
+        "                are HEAD's), \"reason\" when not, and each cluster's \"name\" and\n"
+        "                its numbers of \"faces\" and \"vertices\".\n"
         "  --help        show this help.\n"
         "  --            every argument after it is a FILE.\n"
         "\n"
@@ -152,6 +159,51 @@ QJsonValue MaxDelta(CMesh* head, CMesh* target)
     return largest;
 }
 
+// One line for the cluster file at path checked against the head at headPath; the exit
+// status.
+int InspectClusters(const std::string& path, const std::string& headPath)
+{
+    CJsonObject json;
+    json.Add("file", JsonText(path)).Add("head", JsonText(headPath));
+    CClusterFile file;
+    CString reason;
+    bool readable = file.Load(path.c_str());
+    if (!readable)
+    {
+        reason = file.m_error;
+    }
+    else
+    {
+        CLoaded head = Load(headPath);
+        if (!head.m_pMesh || !head.m_error.IsEmpty())
+        {
+            reason = CString("the head cannot be read: " + head.m_error.str());
+        }
+        else if (!file.Fits(head.m_pMesh.get()))
+        {
+            reason = file.m_error;
+        }
+    }
+    json.Add("compatible", static_cast<bool>(reason.IsEmpty()));
+    if (!reason.IsEmpty())
+    {
+        json.Add("reason", JsonText(reason.str()));
+    }
+    if (readable)
+    {
+        QJsonArray clusters;
+        for (const CClusterFileEntry& cluster : file.m_clusters)
+        {
+            clusters.append(QJsonObject{{"name", JsonText(cluster.m_name.str())},
+                                        {"faces", static_cast<qint64>(cluster.m_faces.size())},
+                                        {"vertices", cluster.m_nVertices}});
+        }
+        json.Add("clusters", clusters);
+    }
+    PrintLine(json);
+    return reason.IsEmpty() ? 0 : 1;
+}
+
 int Usage(const char* message)
 {
     std::fprintf(stderr, "velmora-inspect: %s (%s)\n", message, kUsage);
@@ -164,6 +216,8 @@ int main(int argc, char** argv)
     std::vector<std::string> files;
     std::string headPath;
     bool haveHead = false;
+    std::string clustersPath;
+    bool haveClusters = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -190,6 +244,20 @@ int main(int argc, char** argv)
             headPath = argv[++i];
             haveHead = true;
         }
+        else if (arg == "--clusters")
+        {
+            if (i + 1 >= argc)
+            {
+                return Usage("--clusters needs a file");
+            }
+            clustersPath = argv[++i];
+            haveClusters = true;
+        }
+        else if (arg.rfind("--clusters=", 0) == 0)
+        {
+            clustersPath = arg.substr(11);
+            haveClusters = true;
+        }
         else if (arg.rfind("--head=", 0) == 0)
         {
             headPath = arg.substr(7);
@@ -200,6 +268,18 @@ int main(int argc, char** argv)
             std::string message = "unknown option " + arg;
             return Usage(message.c_str());
         }
+    }
+    if (haveClusters)
+    {
+        if (!haveHead)
+        {
+            return Usage("--clusters needs --head HEAD");
+        }
+        if (!files.empty())
+        {
+            return Usage("--clusters checks one cluster file and takes no other FILE");
+        }
+        return InspectClusters(clustersPath, headPath);
     }
     if (files.empty())
     {
