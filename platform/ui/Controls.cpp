@@ -9,10 +9,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+
+#include <cmath>
 
 namespace
 {
@@ -87,8 +90,8 @@ QWidget* CreateButton(DWORD style, const QString& text, QWidget* parent)
 // A frame static: a one-pixel rectangle in its colour (black, grey or white); with
 // SS_SUNKEN a sunken edge around it, dark above and left, light below and right. The
 // sunken edge lies outside the client area; what the program draws in the client area
-// shows beneath the frame.
-class CFrameStatic : public QFrame, public CDeviceLayerHost
+// (its device layer, then its bitmap) shows beneath the frame.
+class CFrameStatic : public QFrame, public CDeviceLayerHost, public CControlWidget
 {
 public:
     CFrameStatic(QColor color, bool sunken, QWidget* parent)
@@ -97,6 +100,23 @@ public:
     }
 
     QRect ClientArea() const override { return m_bSunken ? rect().adjusted(1, 1, -1, -1) : rect(); }
+
+    LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (wParam != IMAGE_BITMAP)
+        {
+            return 0;
+        }
+        HBITMAP old = m_hBitmap;
+        if (message == STM_SETIMAGE)
+        {
+            m_hBitmap = reinterpret_cast<HBITMAP>(lParam);
+            m_bitmap = m_hBitmap ? AfxGetBitmapImage(m_hBitmap) : QImage();
+            update();
+        }
+        return message == STM_SETIMAGE || message == STM_GETIMAGE ? reinterpret_cast<LRESULT>(old)
+                                                                  : 0;
+    }
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override
@@ -107,6 +127,21 @@ protected:
         {
             painter.setClipRect(client);
             painter.drawImage(client.topLeft(), m_layer);
+            painter.setClipping(false);
+        }
+        if (!m_bitmap.isNull())
+        {
+            // One bitmap pixel per device pixel, its top left corner on a device pixel.
+            // The device painted on: the window's backing store, or the image a grab paints.
+            const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
+            QImage image = m_bitmap;
+            image.setDevicePixelRatio(ratio);
+            const qreal x =
+                std::round((client.x() + (client.width() - m_bitmap.width() / ratio) / 2) * ratio);
+            const qreal y = std::round(
+                (client.y() + (client.height() - m_bitmap.height() / ratio) / 2) * ratio);
+            painter.setClipRect(client);
+            painter.drawImage(QPointF(x / ratio, y / ratio), image);
             painter.setClipping(false);
         }
         QRect r = rect();
@@ -127,6 +162,8 @@ protected:
 private:
     QColor m_color;
     bool m_bSunken;
+    HBITMAP m_hBitmap = nullptr; // compared only: the pixels are m_bitmap's
+    QImage m_bitmap;
 };
 
 QWidget* CreateStatic(DWORD style, const QString& text, QWidget* parent)
@@ -202,6 +239,8 @@ QWidget* CreateEdit(DWORD style, DWORD exStyle, const QString& text, QWidget* pa
         {
             edit->setFrameShape(QFrame::NoFrame);
         }
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                         [edit]() { AfxNotifyCommand(edit, EN_CHANGE); });
         return edit;
     }
     auto* edit = new QLineEdit(text, parent);
@@ -224,6 +263,8 @@ QWidget* CreateEdit(DWORD style, DWORD exStyle, const QString& text, QWidget* pa
                         : align == ES_RIGHT ? Qt::AlignRight
                                             : Qt::AlignLeft) |
                        Qt::AlignVCenter);
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [edit]() { AfxNotifyCommand(edit, EN_CHANGE); });
     return edit;
 }
 } // namespace
@@ -433,4 +474,99 @@ BOOL CButton::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, 
 QWidget* CButton::CreateWidget(QWidget* parent)
 {
     return AfxCreateControlWidget(CControlClass::Button, m_dwStyle, 0, CString(), parent);
+}
+
+// ---------------------------------------------------------------- CBitmap, CStatic
+
+struct CBitmapData
+{
+    QImage m_image; // Format_RGB32: the bitmap's own 0x00RRGGBB words, opaque
+};
+
+QImage AfxGetBitmapImage(HBITMAP bitmap)
+{
+    return bitmap ? bitmap->m_image : QImage();
+}
+
+CBitmap::CBitmap() = default;
+
+CBitmap::~CBitmap() = default;
+
+BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
+{
+    if (m_pData || width <= 0 || height <= 0 || planes != 1 || bitsPerPixel != 32)
+    {
+        return FALSE;
+    }
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+    {
+        return FALSE; // too large to hold
+    }
+    if (bits)
+    {
+        const auto* source = static_cast<const DWORD*>(bits);
+        for (int y = 0; y < height; ++y)
+        {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+            {
+                row[x] = 0xFF000000u | (source[static_cast<size_t>(y) * width + x] & 0x00FFFFFFu);
+            }
+        }
+    }
+    else
+    {
+        image.fill(Qt::black);
+    }
+    m_pData = std::make_shared<CBitmapData>();
+    m_pData->m_image = std::move(image);
+    return TRUE;
+}
+
+BOOL CBitmap::DeleteObject()
+{
+    if (!m_pData)
+    {
+        return FALSE;
+    }
+    m_pData.reset();
+    return TRUE;
+}
+
+HBITMAP CBitmap::GetSafeHandle() const
+{
+    return m_pData.get();
+}
+
+CSize CBitmap::GetSize() const
+{
+    return m_pData ? CSize(m_pData->m_image.width(), m_pData->m_image.height()) : CSize(0, 0);
+}
+
+DWORD CBitmap::GetPixel(int x, int y) const
+{
+    if (!m_pData || !m_pData->m_image.valid(x, y))
+    {
+        return 0;
+    }
+    return m_pData->m_image.pixel(x, y) & 0x00FFFFFFu;
+}
+
+HBITMAP CStatic::SetBitmap(HBITMAP bitmap)
+{
+    return reinterpret_cast<HBITMAP>(
+        SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+}
+
+HBITMAP CStatic::GetBitmap() const
+{
+    return reinterpret_cast<HBITMAP>(AfxSendQuery(this, STM_GETIMAGE, IMAGE_BITMAP));
+}
+
+LRESULT CStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    bool handled = false;
+    LRESULT result = AfxSendControlMessage(m_pWidget, message, wParam, lParam, &handled);
+    return handled ? result : CWnd::WindowProc(message, wParam, lParam);
 }

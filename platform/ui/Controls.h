@@ -6,6 +6,8 @@
 //               image list's icons
 //   CSliderCtrl - QSlider; range 0 to 100, position 0, line 1, page 20 until set
 //   CButton   - a push button made by Create (template buttons need no object)
+//   CStatic   - a static; SetBitmap shows a picture inside a frame static
+//   CBitmap   - the pixels of a picture, 32 bits each
 //
 // Each control implements its control messages (LB_*, LVM_*, TBM_*) in WindowProc; the
 // member functions send them. A control's widget may come from a dialog template
@@ -14,6 +16,7 @@
 // Notifications reach the nearest window object above the control, as the framework
 // sends them:
 //   button click        WM_COMMAND, LOWORD(wParam) the id, HIWORD BN_CLICKED
+//   edit text changed   WM_COMMAND with EN_CHANGE, typed or set by the program alike
 //   list view click     WM_NOTIFY NM_CLICK after the click has changed the selection
 //                       (NM_DBLCLK after a double-click); CWnd::OnNotify reflects it to
 //                       the control's OnChildNotify
@@ -152,6 +155,40 @@ constexpr UINT TBM_SETPOS = WM_USER + 5;
 constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
 constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
 
+// --- static control messages
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
+constexpr UINT IMAGE_BITMAP = 0;
+
+// The pixels of a bitmap; shared with every control that shows it, so a control never
+// draws from a bitmap that was released under it.
+struct CBitmapData;
+using HBITMAP = CBitmapData*;
+
+// A bitmap of width x height pixels, 32 bits each: a DWORD per pixel, 0x00RRGGBB, rows
+// from the top. Shown by a control, one bitmap pixel covers one device pixel of the screen
+// (a 2 x 2 square of them at 200 %), so a picture made at the device size stays sharp.
+class CBitmap
+{
+public:
+    CBitmap();
+    CBitmap(const CBitmap&) = delete;
+    CBitmap& operator=(const CBitmap&) = delete;
+    ~CBitmap();
+
+    // planes must be 1 and bitsPerPixel 32; bits holds width * height pixels, or is null
+    // for a black bitmap. FALSE for any other format or an empty size.
+    BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+    BOOL DeleteObject();
+    HBITMAP GetSafeHandle() const;
+    CSize GetSize() const;
+    // The pixel at x, y (0x00RRGGBB), or 0 outside.
+    DWORD GetPixel(int x, int y) const;
+
+private:
+    std::shared_ptr<CBitmapData> m_pData;
+};
+
 // --- image lists
 constexpr UINT ILC_MASK = 0x0001;
 constexpr UINT ILC_COLOR4 = 0x0004;
@@ -195,6 +232,19 @@ public:
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
+};
+
+class CStatic : public CWnd
+{
+public:
+    // A frame static (SS_BLACKFRAME and the like) shows the bitmap centred in its client
+    // area, beneath its frame line, at one bitmap pixel per device pixel; null removes
+    // it. The static keeps the bitmap's pixels, not the handle: the CBitmap may go.
+    // Returns the bitmap shown before (null when none).
+    HBITMAP SetBitmap(HBITMAP bitmap);
+    HBITMAP GetBitmap() const;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 class CListBox : public CWnd

@@ -11,6 +11,7 @@
 #include "QtText_p.h"
 
 #include <QIcon>
+#include <QImage>
 
 class QWidget;
 
@@ -67,6 +68,9 @@ QWidget* AfxCreateControlWidget(CControlClass controlClass, DWORD style, DWORD e
 QWidget* AfxCreateListBoxWidget(DWORD style, QWidget* parent);
 QWidget* AfxCreateListViewWidget(DWORD style, DWORD exStyle, QWidget* parent);
 QWidget* AfxCreateTrackbarWidget(DWORD style, QWidget* parent);
+
+// A bitmap's pixels (Format_RGB32), shared; a null image for a null handle.
+QImage AfxGetBitmapImage(HBITMAP bitmap);
 
 // Adds an icon drawn at the list's size; the new image's index, or -1 for a null icon or
 // a list not created.

@@ -15,6 +15,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <climits>
+
 namespace
 {
 int g_quitCode = 0;
@@ -35,6 +38,7 @@ CWnd::~CWnd()
         Detach();
     }
     m_tempChildren.clear();
+    m_tempWindows.clear();
     EndMessageScopes();
 }
 
@@ -91,6 +95,7 @@ void CWnd::AttachObjects(QWidget* widget, QWindow* window)
                          }
                          m_pWidget = nullptr;
                          m_pWindow = nullptr;
+                         m_timers.clear(); // Qt ended them with the widget
                      });
 }
 
@@ -239,6 +244,10 @@ void CWnd::Detach()
 {
     if (m_pWidget)
     {
+        for (const auto& timer : m_timers)
+        {
+            m_pWidget->killTimer(timer.first);
+        }
         m_pWidget->removeEventFilter(m_pFilter);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(m_pWidget))
         {
@@ -255,6 +264,7 @@ void CWnd::Detach()
     }
     delete m_pFilter; // also disconnects the destroyed() watch
     m_pFilter = nullptr;
+    m_timers.clear();
     m_pWidget = nullptr;
     m_pWindow = nullptr;
 }
@@ -547,6 +557,54 @@ CWnd* CWnd::GetDlgItem(int id) const
     return nullptr;
 }
 
+CWnd* CWnd::GetWindow(UINT command) const
+{
+    QWidget* parent = nullptr;
+    if (command == GW_CHILD)
+    {
+        parent = GetClientWidget();
+    }
+    else if (command == GW_HWNDNEXT && m_pWidget)
+    {
+        parent = m_pWidget->parentWidget();
+    }
+    if (!parent)
+    {
+        return nullptr;
+    }
+    bool found = command == GW_CHILD;
+    for (QObject* object : parent->children())
+    {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow() ||
+            child->objectName() == QLatin1String("velmora.devicelayer"))
+        {
+            continue; // not a child window: a dialog it owns, or a drawing layer
+        }
+        if (!found)
+        {
+            found = child == m_pWidget;
+            continue;
+        }
+        if (CWnd* wnd = FromWidget(child))
+        {
+            return wnd;
+        }
+        // The temporary object lives as long as the window that the walk started from
+        // lives, or its parent's.
+        CWnd* keeper = command == GW_CHILD ? const_cast<CWnd*>(this) : GetParent();
+        if (!keeper)
+        {
+            keeper = const_cast<CWnd*>(this);
+        }
+        auto& slot = keeper->m_tempWindows[child];
+        slot = std::make_unique<CWnd>();
+        slot->SubclassWidget(child);
+        return slot.get();
+    }
+    return nullptr;
+}
+
 void CWnd::Invalidate(BOOL /*erase*/)
 {
     if (m_pWindow)
@@ -597,6 +655,12 @@ BOOL CWnd::OnCmdMsg(UINT /*id*/, int /*code*/)
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM /*lParam*/)
 {
+    // Only commands and button clicks are routed: another notification (an edit's
+    // EN_CHANGE) is no command, whatever its control's id is.
+    if (HIWORD(wParam) != BN_CLICKED)
+    {
+        return FALSE;
+    }
     return OnCmdMsg(LOWORD(wParam), CN_COMMAND);
 }
 
@@ -670,6 +734,40 @@ BOOL CWnd::OnMouseWheel(UINT, short, CPoint)
 void CWnd::OnHScroll(UINT, UINT, CWnd*)
 {
     Default();
+}
+void CWnd::OnTimer(UINT_PTR) {}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs)
+{
+    if (!m_pWidget)
+    {
+        return 0;
+    }
+    KillTimer(id);
+    const int qtId = m_pWidget->startTimer(static_cast<int>(std::min<UINT>(elapseMs, INT_MAX)));
+    if (qtId == 0)
+    {
+        return 0;
+    }
+    m_timers[qtId] = id;
+    return id;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id)
+{
+    for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
+    {
+        if (it->second == id)
+        {
+            if (m_pWidget)
+            {
+                m_pWidget->killTimer(it->first);
+            }
+            m_timers.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
 }
 void CWnd::OnClose()
 {

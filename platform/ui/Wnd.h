@@ -91,6 +91,11 @@ public:
     // child without a window object of its own gets one that this window keeps.
     CWnd* GetDlgItem(int id) const;
     DWORD GetStyle() const { return m_dwStyle; }
+    // GW_CHILD: the first child window, in creation order (for a dialog, template order);
+    // GW_HWNDNEXT: the next sibling. Null when there is none. A window without an object
+    // of its own gets one that its parent keeps.
+    CWnd* GetWindow(UINT command) const;
+    CWnd* GetNextWindow(UINT command = GW_HWNDNEXT) const { return GetWindow(command); }
 
     // --- painting
     // Schedules one paint of the whole window; the erase flag is accepted and the
@@ -111,6 +116,11 @@ public:
     // Default processing of the message being handled now.
     LRESULT Default();
     int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
+    // WM_TIMER every elapseMs milliseconds until KillTimer; the handler is OnTimer(id).
+    // Setting an id that runs already starts it again with the new interval. Timers end
+    // with the window. Returns id, or 0 without a window.
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
+    BOOL KillTimer(UINT_PTR id);
 
     // --- device pixels
     // Client coordinates are the screen's logical pixels; its device pixels are
@@ -145,6 +155,7 @@ public:
     virtual void OnMouseMove(UINT flags, CPoint point);
     virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
+    virtual void OnTimer(UINT_PTR id);
     virtual void OnClose();
 
     // --- hooks for the layer's own subclasses
@@ -187,6 +198,8 @@ private:
     QObject* m_pFilter = nullptr;
     std::unique_ptr<HDC__> m_pOwnDC;
     mutable std::map<int, std::unique_ptr<CWnd>> m_tempChildren;
+    mutable std::map<const QWidget*, std::unique_ptr<CWnd>> m_tempWindows; // GetWindow's
+    std::map<int, UINT_PTR> m_timers; // Qt's timer id to the window's
     bool m_bDestroying = false;
     int m_nLastSizeCx = -1; // the last size OnSize reported
     int m_nLastSizeCy = -1;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTimerEvent>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -166,6 +167,11 @@ UINT CWnd::ClassifyEvent(QObject* target, QEvent* event) const
         return viewport || m_pWindow ? WM_NULL : WM_CLOSE;
     case QEvent::Wheel:
         return WM_MOUSEWHEEL;
+    case QEvent::Timer:
+        return target == m_pWidget &&
+                       m_timers.count(static_cast<QTimerEvent*>(event)->timerId()) != 0
+                   ? WM_TIMER
+                   : WM_NULL;
     case QEvent::MouseMove:
         return WM_MOUSEMOVE;
     case QEvent::MouseButtonPress:
@@ -221,6 +227,9 @@ bool CWnd::DispatchEvent(QObject* target, QEvent* event)
         {
             event->ignore(); // the handler decides whether the window goes away
         }
+        return true;
+    case WM_TIMER:
+        OnTimer(m_timers.at(static_cast<QTimerEvent*>(event)->timerId()));
         return true;
     case WM_MOUSEWHEEL:
     {

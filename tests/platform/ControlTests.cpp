@@ -1,8 +1,11 @@
 // Controls: the sorted list box with item data, the small-icon list view with its
 // states, background, image list and reflected clicks, the trackbar's notifications for
-// drags, keys, channel clicks and the wheel, and image lists with and without masks.
+// drags, keys, channel clicks and the wheel, image lists with and without masks, frame
+// statics with and without a bitmap, edits' change notifications, timers and the walk
+// through a window's children.
 #include "Controls_p.h"
 #include "Dc_p.h"
+#include "EventPump.h"
 #include "WidgetProbes.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -482,4 +486,161 @@ TEST(EditTest, ANewTextShowsFromItsStartAndAReadOnlyEditHasTheDialogsFace)
     EXPECT_NE(edit->grab().toImage().pixel(60, 12), face);
     EXPECT_EQ(edit->grab().toImage().pixel(60, 12), edit->palette().color(QPalette::Base).rgb());
     EXPECT_EQ(readOnly->grab().toImage().pixel(60, 12), face);
+}
+
+namespace
+{
+// A window that counts its timers' messages and ends one of them from its handler.
+class CTimerWnd : public CWnd
+{
+public:
+    CTimerWnd() { Create(nullptr, "timers", WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0); }
+    void OnTimer(UINT_PTR id) override
+    {
+        m_ticks.push_back(id);
+        if (id == m_nOneShot)
+        {
+            KillTimer(id);
+        }
+    }
+    std::vector<UINT_PTR> m_ticks;
+    UINT_PTR m_nOneShot = 0;
+};
+
+long Count(const std::vector<UINT_PTR>& ticks, UINT_PTR id)
+{
+    return std::count(ticks.begin(), ticks.end(), id);
+}
+} // namespace
+
+TEST(TimerTest, TimersTickUntilKilledAndASecondSetRestartsOne)
+{
+    CTimerWnd wnd;
+    wnd.m_nOneShot = 7;
+    EXPECT_EQ(wnd.SetTimer(7, 10), 7u);
+    EXPECT_EQ(wnd.SetTimer(8, 10), 8u);
+    ASSERT_TRUE(PumpUntil([&] { return Count(wnd.m_ticks, 8) >= 3; }));
+    EXPECT_EQ(Count(wnd.m_ticks, 7), 1) << "killed in its handler: no second tick";
+    EXPECT_TRUE(wnd.KillTimer(8));
+    EXPECT_FALSE(wnd.KillTimer(8));
+    const long ticks = Count(wnd.m_ticks, 8);
+    PumpFor(60);
+    EXPECT_EQ(Count(wnd.m_ticks, 8), ticks);
+
+    // Set again before it fired, a timer waits its new interval from then on.
+    wnd.m_ticks.clear();
+    wnd.SetTimer(9, 500);
+    PumpFor(300);
+    wnd.SetTimer(9, 500);
+    PumpFor(300);
+    EXPECT_EQ(Count(wnd.m_ticks, 9), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Count(wnd.m_ticks, 9) == 1; }));
+
+    wnd.DestroyWindow();
+    EXPECT_EQ(wnd.SetTimer(10, 10), 0u) << "no window, no timer";
+}
+
+TEST(EditTest, TextChangesNotifyTheParentAndRouteNoCommand)
+{
+    // The parent's command map would run for the edit's id were EN_CHANGE routed.
+    class CParent : public CHostWnd
+    {
+    public:
+        BOOL OnCmdMsg(UINT id, int code) override
+        {
+            m_routed.push_back(id);
+            return CHostWnd::OnCmdMsg(id, code);
+        }
+        std::vector<UINT> m_routed;
+    };
+    CParent host;
+    CWnd* edit = nullptr;
+    QWidget* widget = AfxCreateControlWidget(CControlClass::Edit, kChild | WS_BORDER | WS_TABSTOP,
+                                             0, CString(), host.GetWidget());
+    AfxSetWidgetCtrlID(widget, 1000);
+    edit = host.GetDlgItem(1000);
+    ASSERT_NE(edit, nullptr);
+    widget->setFocus();
+    QTest::keyClicks(widget, "ab");
+    edit->SetWindowText("typed.obj");
+    AfxSetWidgetText(widget, "typed.obj"); // the same text again: no change
+    const std::vector<std::pair<int, int>> changes(3, {1000, static_cast<int>(EN_CHANGE)});
+    EXPECT_EQ(host.m_commands, changes);
+    EXPECT_TRUE(host.m_routed.empty());
+}
+
+TEST(StaticTest, ABitmapShowsInsideTheFrameAtOneBitmapPixelPerDevicePixel)
+{
+    CBitmap none;
+    EXPECT_FALSE(none.CreateBitmap(0, 4, 1, 32, nullptr));
+    EXPECT_FALSE(none.CreateBitmap(4, 4, 1, 24, nullptr));
+    EXPECT_EQ(none.GetSafeHandle(), nullptr);
+
+    CHostWnd host;
+    QWidget* widget = AfxCreateControlWidget(
+        CControlClass::Static, kChild | SS_BLACKFRAME | SS_SUNKEN, 0, CString(), host.GetWidget());
+    widget->setGeometry(10, 10, 40, 30);
+    CStatic frame;
+    ASSERT_TRUE(frame.SubclassWidget(widget));
+    RECT client;
+    frame.GetClientRect(&client);
+    EXPECT_EQ(client.right, 38) << "inside the sunken edge";
+    EXPECT_EQ(client.bottom, 28);
+
+    // A 20 x 10 bitmap, red with a blue top left pixel, centred in the 38 x 28 client area.
+    std::vector<DWORD> pixels(20 * 10, 0x00FF0000);
+    pixels[0] = 0x000000FF;
+    {
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateBitmap(20, 10, 1, 32, pixels.data()));
+        EXPECT_EQ(bitmap.GetPixel(0, 0), 0x000000FFu);
+        EXPECT_EQ(bitmap.GetSize().cx, 20);
+        EXPECT_EQ(bitmap.GetSize().cy, 10);
+        EXPECT_EQ(frame.SetBitmap(bitmap.GetSafeHandle()), nullptr);
+        EXPECT_EQ(frame.GetBitmap(), bitmap.GetSafeHandle());
+    } // the bitmap goes; the static keeps its pixels
+    for (qreal ratio : {1.0, 2.0})
+    {
+        SCOPED_TRACE(ratio);
+        QImage image(QSize(40, 30) * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        widget->render(&image);
+        const int left = static_cast<int>((1 + (38 - 20 / ratio) / 2) * ratio);
+        const int top = static_cast<int>((1 + (28 - 10 / ratio) / 2) * ratio);
+        EXPECT_EQ(image.pixel(left, top), qRgb(0, 0, 255)) << "the top left bitmap pixel";
+        EXPECT_EQ(image.pixel(left + 1, top), qRgb(255, 0, 0));
+        EXPECT_EQ(image.pixel(left + 19, top + 9), qRgb(255, 0, 0)) << "the bottom right one";
+        EXPECT_NE(image.pixel(left + 20, top + 10), qRgb(255, 0, 0)) << "and no further";
+        EXPECT_NE(image.pixel(left - 1, top), qRgb(255, 0, 0));
+        EXPECT_EQ(image.pixel(static_cast<int>(ratio), static_cast<int>(ratio * 15)), qRgb(0, 0, 0))
+            << "the frame line stays";
+    }
+    frame.SetBitmap(nullptr);
+    EXPECT_EQ(frame.GetBitmap(), nullptr);
+    const QImage empty = widget->grab().toImage();
+    EXPECT_NE(empty.pixel(20, 15), qRgb(255, 0, 0)) << "removed";
+}
+
+TEST(WindowTest, GetWindowWalksTheChildrenInCreationOrder)
+{
+    CHostWnd host;
+    std::vector<QWidget*> made;
+    for (int i = 0; i < 3; ++i)
+    {
+        made.push_back(AfxCreateControlWidget(CControlClass::Static, kChild | SS_LEFT, 0,
+                                              CString("label"), host.GetWidget()));
+    }
+    CButton button;
+    ASSERT_TRUE(button.Create("OK", kChild, CRect(0, 40, 50, 60), &host, IDOK));
+    made.push_back(button.GetWidget());
+    host.GetDC()->FillSolidRect(0, 0, 4, 4, 0); // a drawing layer is no child window
+    host.ReleaseDC(host.GetDC());
+    std::vector<QWidget*> walked;
+    for (CWnd* child = host.GetWindow(GW_CHILD); child; child = child->GetNextWindow())
+    {
+        walked.push_back(child->GetWidget());
+    }
+    EXPECT_EQ(walked, made);
+    EXPECT_EQ(button.GetNextWindow(), nullptr);
+    EXPECT_EQ(button.GetWindow(GW_CHILD), nullptr);
 }
