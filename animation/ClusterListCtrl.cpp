@@ -2,7 +2,11 @@
 
 #include "Cluster.h"
 #include "ClusterDlg.h"
+#include "ClusterFile.h"
 #include "VelmoraApp.h"
+
+#include <memory>
+#include <new>
 
 Cluster* CClusterListCtrl::s_pLastCluster = nullptr;
 
@@ -18,6 +22,68 @@ BOOL CClusterListCtrl::NewCluster()
     item.iItem = index;
     item.lParam = reinterpret_cast<LPARAM>(cluster);
     return SetItem(&item);
+}
+
+BOOL CClusterListCtrl::AddClusters(const std::vector<CClusterFileEntry>& entries)
+{
+    // Every record is made, and the model's array grown, before the first item goes in:
+    // running out of memory on the way leaves the list and the model as they were.
+    std::vector<std::unique_ptr<Cluster>> made;
+    try
+    {
+        made.reserve(entries.size());
+        for (const CClusterFileEntry& entry : entries)
+        {
+            auto cluster = std::make_unique<Cluster>();
+            cluster->m_name = entry.m_name;
+            cluster->m_color = entry.m_color;
+            cluster->m_faces.Reserve(static_cast<int>(entry.m_faces.size()));
+            for (int face : entry.m_faces)
+            {
+                cluster->m_faces.Add(static_cast<DWORD>(face));
+            }
+            made.push_back(std::move(cluster));
+        }
+        theApp.m_clusters.Reserve(theApp.m_clusters.GetSize() + static_cast<int>(made.size()));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return FALSE;
+    }
+    for (size_t i = made.size(); i-- > 0;)
+    {
+        Cluster* cluster = made[i].release();
+        int index = InsertItem(LVIF_TEXT | LVIF_STATE, 0, cluster->m_name, 0, LVIS_SELECTED, 0, 0);
+        theApp.AddCluster(cluster);
+        LVITEM item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = index;
+        item.lParam = reinterpret_cast<LPARAM>(cluster);
+        SetItem(&item);
+    }
+    return TRUE;
+}
+
+std::vector<CClusterFileEntry> CClusterListCtrl::GetClusterEntries() const
+{
+    std::vector<CClusterFileEntry> entries;
+    const int count = GetItemCount();
+    entries.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* cluster = reinterpret_cast<const Cluster*>(GetItemData(i));
+        if (!cluster)
+        {
+            continue;
+        }
+        CClusterFileEntry entry;
+        entry.m_name = cluster->m_name;
+        entry.m_color = cluster->m_color;
+        entry.m_faces.assign(cluster->m_faces.GetData(),
+                             cluster->m_faces.GetData() + cluster->m_faces.GetSize());
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 void CClusterListCtrl::OnPaint()

@@ -6,7 +6,10 @@
 
 #include "Controls.h"
 
+#include <vector>
+
 struct Cluster;
+struct CClusterFileEntry;
 
 // The list's background, red, green and blue 76 each.
 constexpr COLORREF kClusterListBkColor = 0x004C4C4C;
@@ -23,6 +26,13 @@ class CClusterListCtrl : public CListCtrl
 public:
     // The New cluster command; returns whether the final item update succeeded.
     BOOL NewCluster();
+    // Adds a cluster for each entry at the top of the list, in the entries' order above
+    // the items already there, as New would (unselected, none made current), the last
+    // entry's cluster made first. Returns FALSE, with nothing added, when there is not
+    // memory enough for them.
+    BOOL AddClusters(const std::vector<CClusterFileEntry>& entries);
+    // Every cluster in list order, top first, as the cluster file holds them.
+    std::vector<CClusterFileEntry> GetClusterEntries() const;
 
     // The cluster that a click last made current; one for the whole program.
     static Cluster* s_pLastCluster;

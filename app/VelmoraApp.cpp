@@ -45,6 +45,7 @@ BOOL CVelmoraApp::InitInstance()
     {
         reader->Load(faceShapeName);
         m_pHeadMesh = reader->Detach();
+        m_headPath = m_pHeadMesh ? faceShapeName : CString();
     }
     delete reader;
 

@@ -54,6 +54,9 @@ public:
     Cluster* m_pCurrentCluster;
     int m_displayMode;
     CMesh* m_pHeadMesh;
+    // The name the head was loaded from, as given (the setting, or the Face shape
+    // dialog's); empty when there is no head.
+    CString m_headPath;
 };
 
 extern CVelmoraApp theApp;

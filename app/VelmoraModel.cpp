@@ -23,6 +23,7 @@ BOOL CVelmoraApp::ReleaseHeadMesh()
     }
     delete m_pHeadMesh;
     m_pHeadMesh = nullptr;
+    m_headPath.Empty();
     return TRUE;
 }
 

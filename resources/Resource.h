@@ -22,6 +22,8 @@ constexpr UINT IDP_SOCKETS_INIT_FAILED = 104;
 constexpr UINT ID_EDIT_PROPERTIES = 32771;
 constexpr UINT ID_FACE_SHAPE = 32772;
 constexpr UINT ID_OPENGL_INFO = 32773;
+constexpr UINT ID_FILE_EXPORT_CLUSTERS = 32775;
+constexpr UINT ID_FILE_IMPORT_CLUSTERS = 32776;
 
 // Controls: the dialog bar
 constexpr UINT IDC_HEAD = 1002;

@@ -6,14 +6,39 @@
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "Cluster.h"
+#include "ClusterFile.h"
 #include "CommandIds.h"
 #include "CommandMap.h"
+#include "CommonDialogs.h"
 #include "FrameWnd.h"
 #include "GLContext.h"
 #include "HeadShapeDlg.h"
 #include "MessageBox.h"
 #include "Resource.h"
+#include "SaveFile.h"
 #include "VelmoraApp.h"
+
+namespace
+{
+const char kClusterFileFilter[] = "Cluster files (*.json)|*.json|All Files (*.*)|*.*||";
+
+void ExportClusters(CVelmoraView& view, UINT /*id*/)
+{
+    view.OnExportClusters();
+}
+
+BOOL HasClusters(const CVelmoraView& /*view*/, UINT /*id*/)
+{
+    return theApp.m_clusters.GetSize() > 0;
+}
+
+CString Counted(long long n, const char* one, const char* many)
+{
+    CString text;
+    text.Format("%lld %s", n, n == 1 ? one : many);
+    return text;
+}
+} // namespace
 
 IMPLEMENT_DYNCREATE(CVelmoraView, CFormView)
 
@@ -114,6 +139,8 @@ BOOL CVelmoraView::OnCmdMsg(UINT id, int code)
         {IDC_NEW_CLUSTER, &CVelmoraView::OnNewCluster},
         {IDC_NEW_BLEND_SHAPE, &CVelmoraView::OnNewBlendShape},
         {ID_OPENGL_INFO, &CVelmoraView::OnOpenGLInfo},
+        {ID_FILE_EXPORT_CLUSTERS, &ExportClusters, &HasClusters},
+        {ID_FILE_IMPORT_CLUSTERS, &CVelmoraView::OnImportClusters},
     };
     return kCommands.Dispatch(*this, id, code) || CFormView::OnCmdMsg(id, code);
 }
@@ -160,6 +187,7 @@ void CVelmoraView::OnFaceShape()
     m_selWnd.SetMesh(head);
     theApp.ReleaseHeadMesh();
     theApp.m_pHeadMesh = head;
+    theApp.m_headPath = head ? dlg.m_fileName : CString();
     m_selWnd.Invalidate(TRUE);
 
     if (head)
@@ -206,6 +234,78 @@ void CVelmoraView::OnCenter()
 void CVelmoraView::OnNewCluster()
 {
     m_clusterList.NewCluster();
+}
+
+void CVelmoraView::OnExportClusters()
+{
+    const std::vector<CClusterFileEntry> clusters = m_clusterList.GetClusterEntries();
+    CClusterFile file;
+    std::string bytes;
+    // A file that could not be written is never asked for.
+    if (!file.Write(theApp.m_pHeadMesh, theApp.m_headPath, clusters, bytes))
+    {
+        AfxMessageBox(CString("Cannot export the clusters: " + file.m_error + "."),
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
+    CFileDialog dlg(FALSE, "json", nullptr,
+                    OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kClusterFileFilter,
+                    this);
+    if (dlg.DoModal() != IDOK)
+    {
+        return;
+    }
+    const CString path = dlg.GetPathName();
+    CFileException error;
+    if (!AfxSaveFile(path, bytes, &error))
+    {
+        AfxMessageBox(CString("Cannot export the clusters. " + error.GetErrorMessage() + "."),
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
+    SetMessageText(CString("Exported " +
+                           Counted(static_cast<long long>(clusters.size()), "cluster", "clusters") +
+                           " to " + path));
+}
+
+void CVelmoraView::OnImportClusters()
+{
+    CFileDialog dlg(TRUE, "json", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kClusterFileFilter,
+                    this);
+    if (dlg.DoModal() != IDOK)
+    {
+        return;
+    }
+    const CString path = dlg.GetPathName();
+    CClusterFile file;
+    CString problem;
+    if (!theApp.m_pHeadMesh)
+    {
+        problem = CString(path + ": there is no head to match its clusters with");
+    }
+    else if (!file.Load(path) || !file.Fits(theApp.m_pHeadMesh))
+    {
+        problem = file.GetErrorMessage();
+    }
+    else if (!m_clusterList.AddClusters(file.m_clusters))
+    {
+        problem = CString(path + ": there is not enough memory for its clusters");
+    }
+    if (!problem.IsEmpty())
+    {
+        AfxMessageBox(CString("Cannot import the clusters. " + problem + "."),
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
+    long long faces = 0;
+    for (const CClusterFileEntry& entry : file.m_clusters)
+    {
+        faces += static_cast<long long>(entry.m_faces.size());
+    }
+    SetMessageText(
+        CString("Imported " +
+                Counted(static_cast<long long>(file.m_clusters.size()), "cluster", "clusters") +
+                " (" + Counted(faces, "face", "faces") + ") from " + path));
 }
 
 void CVelmoraView::OnNewBlendShape()

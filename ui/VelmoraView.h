@@ -11,6 +11,11 @@
 // an empty name, leaves no head; the profile keeps the name as entered and the status
 // bar says why.
 //
+// Export Clusters writes every cluster, in list order, to a cluster file (ClusterFile.h)
+// chosen in a save dialog; Import Clusters adds a cluster file's clusters at the top of
+// the list, or nothing with a message saying why. Neither touches the document, the
+// head, the blend shapes or the weights.
+//
 // OpenGL... shows the four OpenGL identification strings of the head window's context
 // (vendor, renderer, version, extensions) in a message box.
 //
@@ -48,6 +53,9 @@ public:
     void OnNewCluster();
     void OnNewBlendShape();
     void OnOpenGLInfo();
+    // File, Export Clusters (enabled while there is a cluster) and Import Clusters.
+    void OnExportClusters();
+    void OnImportClusters();
     // A drag of slider 1017, 1018 or 1019 sets the weight of slot 0, 1 or 2 to the
     // position times 0.01 and repaints the head; every other code leaves the weights.
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;

@@ -171,6 +171,7 @@ TEST_F(StartupTest, StartUpReadsTheStoredHeadBeforeTheFrameExists)
         ASSERT_TRUE(theApp.InitInstance());
         ASSERT_TRUE(g_frameCreated);
         EXPECT_EQ(theApp.m_pHeadMesh != nullptr, c.head);
+        EXPECT_EQ(theApp.m_headPath, c.head ? CString(path) : CString()) << "as the profile has it";
         EXPECT_EQ(g_headAtFrameCreation, theApp.m_pHeadMesh);
         if (c.head)
         {

@@ -273,6 +273,8 @@ TEST_F(FormViewTest, FaceShapeReplacesTheHeadOnlyWhenTheDialogEndsWithOk)
             << "the name as entered";
         EXPECT_EQ(std::string(MessagePane().GetString()), c.status);
         EXPECT_TRUE(CMessageBoxSeam::Take().empty()) << "no message box";
+        EXPECT_EQ(theApp.m_headPath, c.vertices == 0 ? CString() : CString(c.fileName))
+            << "what a cluster file names";
         if (c.vertices == 0)
         {
             EXPECT_EQ(theApp.m_pHeadMesh, nullptr);
