@@ -3,7 +3,12 @@
 #include "BlendShape.h"
 #include "CMesh.h"
 #include "CObjReader.h"
+#include "CommandIds.h"
+#include "FrameWnd.h"
 #include "HeadShapeDlg.h"
+#include "MeshTopology.h"
+#include "MessageBox.h"
+#include "ReadSummary.h"
 #include "VelmoraApp.h"
 
 namespace
@@ -53,6 +58,76 @@ CString RejectReason(const BlendShape& record, const CString& readError)
     }
     return reason;
 }
+
+// What the user is asked about a target of the head's counts that is not the head's
+// mesh, or empty when it is: the first face that differs, and whether its vertices are the
+// head's own positions in another order.
+CString TopologyQuestion(const BlendShape& record)
+{
+    const CMesh& head = *theApp.m_pHeadMesh;
+    const CMesh& target = *record.m_pTargetMesh;
+    const CTopologyComparison c = CompareTopology(head, target);
+    if (c.m_bSameFaces && !c.m_bPermutedVertices)
+    {
+        return CString();
+    }
+    const char* file = record.m_fileName.GetString();
+    const int f = c.m_nFirstDifference;
+    CString what;
+    if (c.m_bSameFaces)
+    {
+        what.Format("\"%s\" has the head's faces, but its vertices are the head's own positions "
+                    "in another order.",
+                    file);
+    }
+    else
+    {
+        if (f < head.m_nFaces && f < target.m_nFaces)
+        {
+            what.Format("\"%s\" does not have the head's faces: face %d of the head has the "
+                        "vertices %s, face %d of the file has %s.",
+                        file, f + 1, FaceVertexText(head, f).GetString(), f + 1,
+                        FaceVertexText(target, f).GetString());
+        }
+        else if (f < head.m_nFaces)
+        {
+            what.Format("\"%s\" does not have the head's faces: it has %s, the head %s; face %d "
+                        "of the head (vertices %s) is not in the file.",
+                        file, Count(target.m_nFaces, "face", "faces").GetString(),
+                        Count(head.m_nFaces, "face", "faces").GetString(), f + 1,
+                        FaceVertexText(head, f).GetString());
+        }
+        else
+        {
+            what.Format("\"%s\" does not have the head's faces: it has %s, the head %s; face %d "
+                        "of the file (vertices %s) is not the head's.",
+                        file, Count(target.m_nFaces, "face", "faces").GetString(),
+                        Count(head.m_nFaces, "face", "faces").GetString(), f + 1,
+                        FaceVertexText(target, f).GetString());
+        }
+        if (c.m_bPermutedVertices)
+        {
+            what += " Its vertices are the head's own positions in another order.";
+        }
+    }
+    CString question;
+    question.Format("%s\n\nAs a blend shape it will deform the wrong vertices.\n\nAdd the blend "
+                    "shape \"%s\" anyway?",
+                    what.GetString(), record.m_name.GetString());
+    return question;
+}
+
+CFrameWnd* FrameOf(const CWnd* wnd)
+{
+    for (CWnd* p = wnd->GetParent(); p; p = p->GetParent())
+    {
+        if (auto* frame = dynamic_cast<CFrameWnd*>(p))
+        {
+            return frame;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 int CBlendShapeListBox::NewBlendShape()
@@ -99,12 +174,27 @@ int CBlendShapeListBox::AddFromDialog(const CHeadShapeDlg& dlg)
             record->m_pTargetMesh = reader.Detach();
             readError = reader.m_error;
         }
+        // What the read skipped or replaced shows whatever becomes of the shape.
+        CFrameWnd* frame = FrameOf(this);
+        if (record->m_pTargetMesh && frame)
+        {
+            CString problems = ReadProblemsText(record->m_fileName, reader);
+            frame->SetMessageText(problems.IsEmpty() ? AfxLoadString(AFX_IDS_IDLEMESSAGE)
+                                                     : problems);
+        }
     }
     CString reason = RejectReason(*record, readError);
     if (!reason.IsEmpty())
     {
         ReleaseBlendShape(record);
         MessageBox(reason, nullptr, MB_OK | MB_ICONWARNING);
+        return -1;
+    }
+    CString question = TopologyQuestion(*record);
+    if (!question.IsEmpty() &&
+        MessageBox(question, nullptr, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+    {
+        ReleaseBlendShape(record);
         return -1;
     }
     // The entry goes in only once the record is sure to be registered.

@@ -8,7 +8,9 @@
 // the list's order is alphabetical, unrelated to the blend shapes' slots. A blend shape
 // that cannot be registered leaves no entry and no record: the user is told why (no
 // head, no room for more, no file or one that cannot be read, a mesh that is not the
-// head's) and what was read is freed.
+// head's) and what was read is freed. A target of the head's counts whose faces are not
+// the head's, or whose vertices are the head's renumbered, is added only when the user
+// says so. The status bar tells what the read skipped or replaced.
 #pragma once
 
 #include "Controls.h"

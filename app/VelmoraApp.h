@@ -33,6 +33,11 @@ public:
     // (nothing registered) when there is no head or target, the vertex or normal
     // counts differ from the head's, or kMaxBlendShapes are registered already.
     int AddBlendShape(BlendShape* blendShape);
+    // Before head becomes the head: a blend shape made for a head of another vertex count
+    // would move unrelated vertices, so its slot moves none while head is drawn (it stays
+    // registered, with its weight, and moves a head of its own count again). Returns how
+    // many blend shapes do not fit head; 0 and nothing changed when head is null.
+    int FitBlendShapes(const CMesh* head);
     int AddCluster(Cluster* cluster);
     void SetCurrentCluster(Cluster* cluster);
     // Releases the head mesh, then every cluster, then every blend shape, and empties both
@@ -47,7 +52,8 @@ public:
     float m_blendWeights[kBlendSlots];
     CVector3* m_blendVertexDeltas[kBlendSlots];
     CVector3* m_blendNormalDeltas[kBlendSlots];
-    // Slot k's vertex-delta array covers vertices 0 to m_blendVertexCounts[k] - 1.
+    // Slot k moves vertices 0 to m_blendVertexCounts[k] - 1: its delta count, or 0 while
+    // the head has another vertex count (FitBlendShapes).
     int m_blendVertexCounts[kBlendSlots];
     CPtrArray m_blendShapes;
     CPtrArray m_clusters;

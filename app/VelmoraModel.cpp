@@ -83,6 +83,23 @@ int CVelmoraApp::AddBlendShape(BlendShape* blendShape)
     return k;
 }
 
+int CVelmoraApp::FitBlendShapes(const CMesh* head)
+{
+    if (!head)
+    {
+        return 0;
+    }
+    int misfits = 0;
+    for (int k = 0; k < m_blendShapes.GetSize(); ++k)
+    {
+        const auto* shape = static_cast<const BlendShape*>(m_blendShapes[k]);
+        const bool fits = shape->m_nVertexDeltas == head->m_nVertices;
+        m_blendVertexCounts[k] = fits ? shape->m_nVertexDeltas : 0;
+        misfits += fits ? 0 : 1;
+    }
+    return misfits;
+}
+
 int CVelmoraApp::AddCluster(Cluster* cluster)
 {
     return m_clusters.Add(cluster);

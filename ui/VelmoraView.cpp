@@ -14,6 +14,7 @@
 #include "GLContext.h"
 #include "HeadShapeDlg.h"
 #include "MessageBox.h"
+#include "ReadSummary.h"
 #include "Resource.h"
 #include "SaveFile.h"
 #include "VelmoraApp.h"
@@ -174,6 +175,7 @@ void CVelmoraView::OnFaceShape()
     reader->Load(dlg.m_fileName);
     CMesh* head = reader->Detach();
     CString readError = reader->m_error;
+    CString problems = head ? ReadProblemsText(dlg.m_fileName, *reader) : CString();
     delete reader;
     theApp.WriteFaceShapeName(dlg.m_fileName);
     if (CProfile::LastWriteFailed())
@@ -184,6 +186,7 @@ void CVelmoraView::OnFaceShape()
     }
 
     // The head window lets go of the old head before the application releases it.
+    const int misfits = theApp.FitBlendShapes(head);
     m_selWnd.SetMesh(head);
     theApp.ReleaseHeadMesh();
     theApp.m_pHeadMesh = head;
@@ -192,7 +195,26 @@ void CVelmoraView::OnFaceShape()
 
     if (head)
     {
-        SetMessageText(AfxLoadString(AFX_IDS_IDLEMESSAGE));
+        CString text;
+        if (head->m_nFaces == 0)
+        {
+            text = "\"" + dlg.m_fileName + "\" has no faces: the head view shows nothing";
+        }
+        if (!problems.IsEmpty())
+        {
+            text = text.IsEmpty() ? problems : text + "; " + problems;
+        }
+        if (misfits > 0)
+        {
+            CString note;
+            note.Format(misfits == 1 ? "%d blend shape was made for a head of another vertex "
+                                       "count and does not move this one"
+                                     : "%d blend shapes were made for a head of another vertex "
+                                       "count and do not move this one",
+                        misfits);
+            text = text.IsEmpty() ? note : text + "; " + note;
+        }
+        SetMessageText(text.IsEmpty() ? AfxLoadString(AFX_IDS_IDLEMESSAGE) : text);
     }
     else if (dlg.m_fileName.IsEmpty())
     {

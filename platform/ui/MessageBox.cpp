@@ -157,6 +157,11 @@ int AfxShowMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type, LPC
     {
         box.setDetailedText(ToQString(details));
     }
+    if ((type & 0xF00) == MB_DEFBUTTON2)
+    {
+        UINT buttons = type & 0x0F;
+        box.setDefaultButton(buttons == MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No);
+    }
     if (CModalSeam::IsActive())
     {
         CModalRun run(CString(text ? text : ""), title,

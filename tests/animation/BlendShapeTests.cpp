@@ -7,9 +7,11 @@
 #include "MessageBox.h"
 #include "ModalSeam.h"
 #include "Resource.h"
+#include "SampleTargets.h"
 #include "TestFiles.h"
 #include "VelmoraResources.h"
 
+#include <sstream>
 #include <vector>
 
 namespace
@@ -207,6 +209,107 @@ TEST_F(BlendShapeTest, RefusedTargetsLeaveNoEntryAndNoRecord)
         {
             EXPECT_NE(boxes[0].m_text.str().find(part), std::string::npos)
                 << "\"" << part << "\" not in: " << boxes[0].m_text.str();
+        }
+    }
+}
+
+// The vertex indices of face f (0-based) of an OBJ text, as its "f" line writes them.
+std::string FaceVertices(const std::string& text, int f)
+{
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("f ", 0) == 0 && f-- == 0)
+        {
+            std::istringstream corners(line.substr(2));
+            std::string corner;
+            std::string list;
+            while (corners >> corner)
+            {
+                list += (list.empty() ? "" : " ") + corner.substr(0, corner.find('/'));
+            }
+            return list;
+        }
+    }
+    return "";
+}
+
+TEST_F(BlendShapeTest, TargetsThatAreNotTheHeadsMeshAreAddedOnlyWhenTheUserSaysYes)
+{
+    LoadHead(SampleAssetPath("head.obj"));
+    const std::string head = SampleAsset("head.obj");
+    int added = 0;
+    int n = 0;
+    for (const CSampleTarget& t : SampleTargets())
+    {
+        SCOPED_TRACE(t.m_name);
+        const std::string path = m_dir.Write("target" + std::to_string(n++) + ".obj", t.m_text);
+        const bool asked = !t.m_bSameFaces || t.m_bPermutedVertices;
+        std::string what;
+        const int f = t.m_nFirstDifference;
+        if (!t.m_bSameFaces && f < 14963)
+        {
+            what = "\"" + path + "\" does not have the head's faces: face " +
+                   std::to_string(f + 1) + " of the head has the vertices " +
+                   FaceVertices(head, f) + ", face " + std::to_string(f + 1) + " of the file has " +
+                   FaceVertices(t.m_text, f) + ".";
+        }
+        else if (!t.m_bSameFaces)
+        {
+            what = "\"" + path +
+                   "\" does not have the head's faces: it has 14963 faces, the head 14964 "
+                   "faces; face 14964 of the head (vertices " +
+                   FaceVertices(head, f) + ") is not in the file.";
+        }
+        else if (t.m_bPermutedVertices)
+        {
+            what = "\"" + path +
+                   "\" has the head's faces, but its vertices are the head's own positions in "
+                   "another order.";
+        }
+        if (!t.m_bSameFaces && t.m_bPermutedVertices)
+        {
+            what += " Its vertices are the head's own positions in another order.";
+        }
+        if (!asked)
+        {
+            QueueDialog("shape", path);
+            EXPECT_GE(m_list.NewBlendShape(), 0);
+            EXPECT_TRUE(CMessageBoxSeam::Take().empty());
+            EXPECT_EQ(theApp.m_blendShapes.GetSize(), ++added);
+            continue;
+        }
+        for (int answer : {IDNO, IDYES})
+        {
+            SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+            QueueDialog("shape", path);
+            CMessageBoxSeam::QueueAnswer(answer);
+            const int index = m_list.NewBlendShape();
+            std::vector<CMessageBoxRecord> boxes = CMessageBoxSeam::Take();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].m_type, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+            EXPECT_EQ(boxes[0].m_text.str(),
+                      what + "\n\nAs a blend shape it will deform the wrong vertices.\n\nAdd the "
+                             "blend shape \"shape\" anyway?");
+            if (answer == IDNO)
+            {
+                EXPECT_EQ(index, -1);
+            }
+            else
+            {
+                EXPECT_GE(index, 0);
+                ++added;
+                // Added as any other: listed, registered in the next slot with its deltas.
+                BlendShape* shape = Slot(added - 1);
+                EXPECT_EQ(m_list.GetItemData(index), reinterpret_cast<DWORD_PTR>(shape));
+                EXPECT_EQ(shape->m_fileName.str(), path);
+                EXPECT_EQ(theApp.m_blendVertexDeltas[added - 1], shape->m_vertexDeltas);
+                EXPECT_EQ(shape->m_nVertexDeltas, theApp.m_pHeadMesh->m_nVertices);
+            }
+            EXPECT_EQ(theApp.m_blendShapes.GetSize(), added);
+            EXPECT_EQ(m_list.GetCount(), added);
+            EXPECT_EQ(theApp.m_blendVertexDeltas[added], nullptr) << "No leaves no slot";
         }
     }
 }

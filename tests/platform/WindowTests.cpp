@@ -1,5 +1,6 @@
 #include "Dc.h"
 #include "MessageBox.h"
+#include "ModalSeam.h"
 #include "Wnd.h"
 
 #include "EventPump.h"
@@ -7,8 +8,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -294,6 +297,44 @@ TEST(MessageBoxTest, SeamRecordsAndAnswers)
     EXPECT_EQ(records[0].m_caption, "Velmora");
     EXPECT_EQ(records[1].m_text, "Needs palette");
     EXPECT_EQ(records[1].m_caption, "Error");
+}
+
+TEST(MessageBoxTest, TheSecondButtonIsTheDefaultWhenAsked)
+{
+    struct Case
+    {
+        const char* name;
+        UINT type;
+        QMessageBox::StandardButton second;
+        bool secondIsDefault;
+    };
+    const Case cases[] = {
+        {"yes and no", MB_YESNO, QMessageBox::No, false},
+        {"yes and no, the second the default", MB_YESNO | MB_DEFBUTTON2, QMessageBox::No, true},
+        {"OK and Cancel, the second the default", MB_OKCANCEL | MB_DEFBUTTON2, QMessageBox::Cancel,
+         true},
+    };
+    CModalSeam::Begin();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CModalSeam::QueueInLoop(
+            [&c](CModalRun& run)
+            {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                auto* second = qobject_cast<QPushButton*>(box->button(c.second));
+                ASSERT_NE(second, nullptr);
+                EXPECT_EQ(second->isDefault(), c.secondIsDefault);
+                EXPECT_EQ(box->defaultButton() == second, c.secondIsDefault);
+                run.Click(c.second == QMessageBox::No ? IDNO : IDCANCEL);
+            },
+            30);
+        EXPECT_EQ(AfxShowMessageBox(nullptr, "Add it anyway?", "Velmora", c.type),
+                  c.second == QMessageBox::No ? IDNO : IDCANCEL);
+    }
+    EXPECT_TRUE(CModalSeam::TakeErrors().empty());
+    CModalSeam::End();
 }
 
 TEST(WindowTest, ATopLevelWindowIsPlacedByItsFrameInsideTheScreen)

@@ -324,7 +324,109 @@ TEST_F(FormViewTest, FaceShapeStoresThePathInAHandWrittenProfileAndKeepsTheRest)
                                       "\r\n[Recent File List]\r\nFile1=/heads/a,b.doc\r\n");
 }
 
-TEST_F(FormViewTest, AHeadOfAnotherTopologyIsDrawnSafelyWithTheOldBlendShapes)
+TEST_F(FormViewTest, WhatTheReaderSkippedShowsInTheStatusBar)
+{
+    // The head without its sixth vertex: the second quad names a vertex that is not there.
+    std::string holed = m_files.Write("holed.obj", "v -2 -1 0\nv -0.2 -1 0\nv -0.2 1 0\n"
+                                                   "v -2 1 0\nv 0.2 -1 0\nv 2 1 0\nv 0.2 1 0\n"
+                                                   "vn 0 0 1\nf 1//1 2//1 3//1 4//1\n"
+                                                   "f 5//1 6//1 7//1 8//1\n");
+    std::string flat = m_files.Write("flat.obj", "v 0 0 0\nv 1 0 0\n");
+    std::string lone = m_files.Write("lone.obj", "v 0 0 0\nf 1 2 3\nf 1 3 2\n");
+    std::string raised = m_files.Write("raised.obj", kHeadRaisedObj);
+    std::string named = kHeadRaisedObj;
+    named.replace(named.find("vn 0 0 1"), 8, "vn 0 0 one");
+    std::string odd = m_files.Write("odd.obj", named);
+    struct Case
+    {
+        const char* name;
+        UINT command; // ID_FACE_SHAPE, or IDC_NEW_BLEND_SHAPE with the head above
+        std::string file;
+        std::string status;
+        int blendShapes; // registered afterwards
+    };
+    const Case cases[] = {
+        {"a head with a face skipped", ID_FACE_SHAPE, holed,
+         "\"holed.obj\": 1 problem while reading, on line 10: face skipped: corner 4 has vertex "
+         "index 8 (vertices are numbered 1 to 7)",
+         0},
+        {"a head without faces", ID_FACE_SHAPE, flat,
+         "\"" + flat + "\" has no faces: the head view shows nothing", 0},
+        {"a head whose faces were all skipped", ID_FACE_SHAPE, lone,
+         "\"" + lone +
+             "\" has no faces: the head view shows nothing; \"lone.obj\": 2 problems while "
+             "reading; the first, on line 2: face skipped: corner 2 has vertex index 2 (the "
+             "file has 1 vertex)",
+         0},
+        {"a clean head", ID_FACE_SHAPE, m_headPath, "Ready", 0},
+        {"a blend shape with a number replaced", IDC_NEW_BLEND_SHAPE, odd,
+         "\"odd.obj\": 1 problem while reading, on line 9: 'one' is not a number; read as 0", 1},
+        {"a clean blend shape", IDC_NEW_BLEND_SHAPE, raised, "Ready", 2},
+        // Refused for its counts, in a box; the status bar still tells what was skipped.
+        {"a blend shape with a face skipped", IDC_NEW_BLEND_SHAPE, holed,
+         "\"holed.obj\": 1 problem while reading, on line 10: face skipped: corner 4 has vertex "
+         "index 8 (vertices are numbered 1 to 7)",
+         2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pFrame->SetMessageText("before");
+        QueueHeadShape(c.file, IDOK, "shape");
+        if (c.command == ID_FACE_SHAPE)
+        {
+            Command(ID_FACE_SHAPE);
+        }
+        else
+        {
+            Click(Control(IDC_NEW_BLEND_SHAPE));
+        }
+        EXPECT_EQ(std::string(MessagePane().GetString()), c.status);
+        EXPECT_EQ(theApp.m_blendShapes.GetSize(), c.blendShapes);
+        std::vector<CMessageBoxRecord> boxes = CMessageBoxSeam::Take();
+        EXPECT_EQ(boxes.size(), c.blendShapes == 2 && c.file == holed ? 1u : 0u)
+            << "only the refusal of a blend shape shows a box";
+        if (c.command == ID_FACE_SHAPE && c.file != m_headPath)
+        {
+            // Back to the head for the blend shapes.
+            QueueHeadShape(m_headPath, IDOK);
+            Command(ID_FACE_SHAPE);
+        }
+    }
+    EXPECT_EQ(CModalSeam::Take().size(), 10u);
+}
+
+TEST_F(FormViewTest, ASampleHeadWithVertexLinesDeletedIsNotTakenSilently)
+{
+    // A hundred "v" lines gone from the middle: every face that names the vertices past
+    // them is skipped, and the status bar says how many and which came first.
+    std::string text = ReadWholeFile(std::string(VELMORA_SOURCE_DIR) + "/assets/head.obj");
+    size_t at = text.find("\nv ", text.size() / 8);
+    ASSERT_NE(at, std::string::npos);
+    size_t end = at;
+    for (int i = 0; i < 100; ++i)
+    {
+        end = text.find('\n', end + 1);
+    }
+    text.erase(at, end - at);
+    std::string path = m_files.Write("head-100.obj", text);
+    CObjReader reader;
+    reader.Load(path.c_str());
+    ASSERT_GT(reader.m_nProblems, 1);
+    const CMeshProblem& first = reader.m_problems.front();
+
+    QueueHeadShape(path, IDOK);
+    Command(ID_FACE_SHAPE);
+    ASSERT_NE(theApp.m_pHeadMesh, nullptr);
+    EXPECT_EQ(std::string(MessagePane().GetString()),
+              "\"head-100.obj\": " + std::to_string(reader.m_nProblems) +
+                  " problems while reading; the first, on line " + std::to_string(first.m_nLine) +
+                  ": " + first.m_message.str());
+    EXPECT_TRUE(CMessageBoxSeam::Take().empty()) << "no box";
+    EXPECT_EQ(CModalSeam::Take().size(), 1u);
+}
+
+TEST_F(FormViewTest, BlendShapesOfAnotherVertexCountDoNotMoveTheHead)
 {
     std::string raised = m_files.Write("raised.obj", kHeadRaisedObj);
     QueueHeadShape(raised, IDOK, "raise");
@@ -336,33 +438,53 @@ TEST_F(FormViewTest, AHeadOfAnotherTopologyIsDrawnSafelyWithTheOldBlendShapes)
     EXPECT_FLOAT_EQ(theApp.m_blendVertexDeltas[0][0].z, 0.5f);
     EXPECT_FLOAT_EQ(theApp.m_blendVertexDeltas[0][1].z, -0.5f);
 
-    QueueHeadShape(m_files.Write("other.obj", kOtherHeadObj), IDOK);
-    Command(ID_FACE_SHAPE);
-    CSelWnd& head = m_pView->m_selWnd;
-    ASSERT_NE(head.m_pMesh, nullptr);
-    ASSERT_EQ(head.m_pMesh->m_nVertices, 12);
-    VELMORA_NEEDS_DISPLAY(head.m_hRC, "no OpenGL context on this display");
-    head.Render();
-    wglMakeCurrent(head.m_hDC, head.m_hRC);
-    std::vector<CVector3> drawn = FeedbackVertices([&] { head.m_pMesh->DrawLit(); });
-    ASSERT_EQ(drawn.size(), 18u) << "three quads, two triangles each";
-    // The first eight vertices take the old deltas; the last four, beyond the count the
-    // deltas cover, stay at rest. Every vertex has an x and y of its own.
-    for (int v = 0; v < 12; ++v)
+    struct Step
     {
-        SCOPED_TRACE(v);
-        CVector3 rest = head.m_pMesh->GetVertex(v);
-        float expectedZ = rest.z + (v < 8 ? theApp.m_blendVertexDeltas[0][v].z : 0.0f);
-        int seen = 0;
-        for (const CVector3& p : drawn)
+        const char* name;
+        std::string head;
+        int vertices;
+        bool moved; // by the blend shape made for the first head
+        const char* status;
+    };
+    const Step steps[] = {
+        {"a head of 12 vertices", m_files.Write("other.obj", kOtherHeadObj), 12, false,
+         "1 blend shape was made for a head of another vertex count and does not move this one"},
+        {"the head of 8 vertices again", m_headPath, 8, true, "Ready"},
+    };
+    CSelWnd& head = m_pView->m_selWnd;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        QueueHeadShape(step.head, IDOK);
+        Command(ID_FACE_SHAPE);
+        ASSERT_NE(head.m_pMesh, nullptr);
+        ASSERT_EQ(head.m_pMesh->m_nVertices, step.vertices);
+        EXPECT_EQ(std::string(MessagePane().GetString()), step.status);
+        ASSERT_EQ(theApp.m_blendShapes.GetSize(), 1) << "the blend shape stays";
+        EXPECT_EQ(theApp.m_blendWeights[0], 1.0f) << "with its weight";
+        EXPECT_NE(theApp.m_blendVertexDeltas[0], nullptr);
+        VELMORA_NEEDS_DISPLAY(head.m_hRC, "no OpenGL context on this display");
+        head.Render();
+        wglMakeCurrent(head.m_hDC, head.m_hRC);
+        std::vector<CVector3> drawn = FeedbackVertices([&] { head.m_pMesh->DrawLit(); });
+        ASSERT_EQ(drawn.size(), static_cast<size_t>(step.vertices / 4 * 6))
+            << "two triangles a quad";
+        for (int v = 0; v < step.vertices; ++v)
         {
-            if (std::fabs(p.x - rest.x) < 1e-4f && std::fabs(p.y - rest.y) < 1e-4f)
+            SCOPED_TRACE(v);
+            CVector3 rest = head.m_pMesh->GetVertex(v);
+            float expectedZ = rest.z + (step.moved ? theApp.m_blendVertexDeltas[0][v].z : 0.0f);
+            int seen = 0;
+            for (const CVector3& p : drawn)
             {
-                ++seen;
-                EXPECT_NEAR(p.z, expectedZ, 1e-4);
+                if (std::fabs(p.x - rest.x) < 1e-4f && std::fabs(p.y - rest.y) < 1e-4f)
+                {
+                    ++seen;
+                    EXPECT_NEAR(p.z, expectedZ, 1e-4);
+                }
             }
+            EXPECT_GT(seen, 0);
         }
-        EXPECT_GT(seen, 0);
     }
 }
 

@@ -1,0 +1,14 @@
+// ReadProblemsText: one line that tells what a read skipped, truncated or replaced, for
+// the status bar after a file was read as a head or a blend shape.
+//
+//   CString text = ReadProblemsText(path, reader);   // empty when the read was clean
+//
+// It names the file (without its folder), says how many problems there were and gives
+// the first with its line; a read that failed part way gives the reader's error first.
+#pragma once
+
+#include "CString.h"
+
+class CMeshReader;
+
+CString ReadProblemsText(const CString& path, const CMeshReader& reader);
