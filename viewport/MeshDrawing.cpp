@@ -1,5 +1,5 @@
-// The OpenGL side of CMesh: material, the deformed drawing of faces, and the projection
-// of faces to screen rectangles for picking.
+// The OpenGL side of CMesh: material and the deformed drawing of faces (the projection of
+// faces to screen rectangles is in FaceRects.cpp).
 #include "BlendDeform.h"
 #include "CMesh.h"
 
@@ -85,22 +85,6 @@ void DrawFaceWith(const CMesh& mesh, int f, const CBlendSlots& active)
     }
     glEnd();
 }
-
-// Truncation toward zero that stays defined for coordinates beyond the int range.
-int TruncateToInt(double value)
-{
-    constexpr double kMax = static_cast<double>(std::numeric_limits<int>::max());
-    constexpr double kMin = static_cast<double>(std::numeric_limits<int>::min());
-    if (value >= kMax)
-    {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= kMin)
-    {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
 } // namespace
 
 void GatherBlendSlots(CBlendSlots& active)
@@ -171,54 +155,4 @@ void CMesh::DrawUnlit()
     {
         DrawFaceWith(*this, f, active);
     }
-}
-
-int CMesh::ComputeFaceRects(const double modelview[16], const double projection[16],
-                            const int viewport[4], RECT* rects)
-{
-    for (int f = 0; f < m_nFaces; ++f)
-    {
-        int minX = 10240;
-        int minY = 10240;
-        int maxX = -1;
-        int maxY = -1;
-        const int n = m_faceSizes.GetAt(f);
-        const int* V = m_faceVertices[f];
-        for (int c = 0; V && c < n; ++c)
-        {
-            if (static_cast<unsigned>(V[c]) >= static_cast<unsigned>(m_nVertices))
-            {
-                continue;
-            }
-            const CVector3& v = m_vertices[V[c]];
-            double wx = 0.0;
-            double wy = 0.0;
-            double wz = 0.0;
-            if (gluProject(v.x, v.y, v.z, modelview, projection, viewport, &wx, &wy, &wz) !=
-                    GL_TRUE ||
-                std::isnan(wx) || std::isnan(wy))
-            {
-                continue; // no place on screen: a NaN coordinate, or in the plane of the eye
-            }
-            const double y = viewport[3] - wy;
-            if (minX > wx)
-            {
-                minX = TruncateToInt(wx);
-            }
-            if (minY > y)
-            {
-                minY = TruncateToInt(y);
-            }
-            if (maxX < wx)
-            {
-                maxX = TruncateToInt(wx);
-            }
-            if (maxY < y)
-            {
-                maxY = TruncateToInt(y);
-            }
-        }
-        rects[f] = RECT{minX, minY, maxX, maxY};
-    }
-    return m_nFaces;
 }

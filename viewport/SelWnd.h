@@ -31,6 +31,7 @@
 #pragma once
 
 #include "CVector3.h"
+#include "FaceGrid.h"
 #include "OpenGLWnd.h"
 
 class CMesh;
@@ -103,6 +104,9 @@ public:
     int m_nFaceRects;
     RECT* m_faceRects;
     int m_bLit;
+    // Which rectangles may contain a point, built from m_faceRects by RefreshFaceRects;
+    // whatever else writes m_faceRects must call RefreshFaceRects or clear it.
+    CFaceGrid m_faceGrid;
 
 private:
     void CommitDrag();

@@ -28,6 +28,33 @@ bool ClusterHasFace(const Cluster& cluster, int face)
     }
     return false;
 }
+
+// Visits, in increasing order, the faces below nRects whose rectangle contains the point,
+// through the grid where it covers the point; stops when visit returns false.
+template <typename TVisit>
+void ForEachFaceAt(const CFaceGrid& grid, const RECT* rects, int nAllRects, int nRects, POINT point,
+                   TVisit visit)
+{
+    CFaceGrid::CCursor cursor;
+    if (grid.Find(rects, nAllRects, point.x, point.y, cursor))
+    {
+        for (int f = cursor.Next(); f >= 0 && f < nRects; f = cursor.Next())
+        {
+            if (PtInRect(&rects[f], point) && !visit(f))
+            {
+                return;
+            }
+        }
+        return;
+    }
+    for (int f = 0; f < nRects; ++f)
+    {
+        if (PtInRect(&rects[f], point) && !visit(f))
+        {
+            return;
+        }
+    }
+}
 } // namespace
 
 void CSelWnd::RefreshFaceRects()
@@ -47,6 +74,8 @@ void CSelWnd::RefreshFaceRects()
         m_nFaceRects = n;
     }
     m_pMesh->ComputeFaceRects(m_modelview, m_projection, m_viewport, m_faceRects);
+    // Client pixels run from 0 to the viewport's right edge and height.
+    m_faceGrid.Build(m_faceRects, m_nFaceRects, m_viewport[0] + m_viewport[2], m_viewport[3]);
 }
 
 float CSelWnd::MeanDistance(double px, double py, double pz, int face)
@@ -86,21 +115,25 @@ int CSelWnd::PickFace(int x, int y)
 
     int n = 0;     // candidates kept in the buffers
     int total = 0; // faces under the cursor
-    for (int i = 0; i < nRects; ++i)
+    bool picked = false;
+    ForEachFaceAt(m_faceGrid, m_faceRects, m_nFaceRects, nRects, point,
+                  [&](int i)
+                  {
+                      if (ClusterHasFace(*cluster, i))
+                      {
+                          picked = true;
+                          return false;
+                      }
+                      if (n < kPickCandidates)
+                      {
+                          g_pickCandidates[n++] = i;
+                      }
+                      ++total;
+                      return true;
+                  });
+    if (picked)
     {
-        if (!PtInRect(&m_faceRects[i], point))
-        {
-            continue;
-        }
-        if (ClusterHasFace(*cluster, i))
-        {
-            return -1;
-        }
-        if (n < kPickCandidates)
-        {
-            g_pickCandidates[n++] = i;
-        }
-        ++total;
+        return -1;
     }
     if (total == 0)
     {
@@ -126,36 +159,39 @@ int CSelWnd::PickFace(int x, int y)
                 // replaces the farthest kept only when strictly nearer, so at equal
                 // distance the lower face index stays, as in the choice below.
                 int seen = 0;
-                for (int i = 0; i < nRects; ++i)
-                {
-                    if (!PtInRect(&m_faceRects[i], point) || seen++ < kPickCandidates)
-                    {
-                        continue;
-                    }
-                    const float d = MeanDistance(px, py, pz, i);
-                    int farthest = 0;
-                    for (int s = 1; s < n; ++s)
-                    {
-                        if (g_pickDistances[s] > g_pickDistances[farthest] ||
-                            (g_pickDistances[s] == g_pickDistances[farthest] &&
-                             g_pickCandidates[s] > g_pickCandidates[farthest]) ||
-                            std::isnan(g_pickDistances[s]))
-                        {
-                            farthest = s;
-                        }
-                    }
-                    if (d < g_pickDistances[farthest] || std::isnan(g_pickDistances[farthest]))
-                    {
-                        // Shift the entries after it down and insert in face order.
-                        for (int s = farthest; s + 1 < n; ++s)
-                        {
-                            g_pickCandidates[s] = g_pickCandidates[s + 1];
-                            g_pickDistances[s] = g_pickDistances[s + 1];
-                        }
-                        g_pickCandidates[n - 1] = i;
-                        g_pickDistances[n - 1] = d;
-                    }
-                }
+                ForEachFaceAt(m_faceGrid, m_faceRects, m_nFaceRects, nRects, point,
+                              [&](int i)
+                              {
+                                  if (seen++ < kPickCandidates)
+                                  {
+                                      return true;
+                                  }
+                                  const float d = MeanDistance(px, py, pz, i);
+                                  int farthest = 0;
+                                  for (int s = 1; s < n; ++s)
+                                  {
+                                      if (g_pickDistances[s] > g_pickDistances[farthest] ||
+                                          (g_pickDistances[s] == g_pickDistances[farthest] &&
+                                           g_pickCandidates[s] > g_pickCandidates[farthest]) ||
+                                          std::isnan(g_pickDistances[s]))
+                                      {
+                                          farthest = s;
+                                      }
+                                  }
+                                  if (d < g_pickDistances[farthest] ||
+                                      std::isnan(g_pickDistances[farthest]))
+                                  {
+                                      // Shift the entries after it down and insert in face order.
+                                      for (int s = farthest; s + 1 < n; ++s)
+                                      {
+                                          g_pickCandidates[s] = g_pickCandidates[s + 1];
+                                          g_pickDistances[s] = g_pickDistances[s + 1];
+                                      }
+                                      g_pickCandidates[n - 1] = i;
+                                      g_pickDistances[n - 1] = d;
+                                  }
+                                  return true;
+                              });
             }
             float best = 1000000.0f;
             for (int s = 0; s < n; ++s)

@@ -414,12 +414,12 @@ int main(int argc, char** argv)
     ratio("frame/wireframe", "reference/wireframe");
     if (reporter.Time("refresh_face_rects") > 0.0)
     {
-        std::printf("refresh_face_rects   %8.2f ms (target: under 50)\n",
+        std::printf("refresh_face_rects   %8.2f ms (target: under 8)\n",
                     reporter.Time("refresh_face_rects"));
     }
     if (reporter.Time("pick_face") > 0.0)
     {
-        std::printf("pick_face            %8.3f ms (target: under 1)\n",
+        std::printf("pick_face            %8.4f ms (target: under 0.1)\n",
                     reporter.Time("pick_face") / 1000.0);
     }
 
