@@ -273,6 +273,7 @@ void CVelmoraView::OnExportClusters()
     CFileDialog dlg(FALSE, "json", nullptr,
                     OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kClusterFileFilter,
                     this);
+    dlg.m_ofn.lpstrTitle = "Export Clusters";
     if (dlg.DoModal() != IDOK)
     {
         return;
@@ -294,6 +295,7 @@ void CVelmoraView::OnImportClusters()
 {
     CFileDialog dlg(TRUE, "json", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kClusterFileFilter,
                     this);
+    dlg.m_ofn.lpstrTitle = "Import Clusters";
     if (dlg.DoModal() != IDOK)
     {
         return;

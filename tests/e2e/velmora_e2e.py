@@ -6,7 +6,9 @@ xvfb-run), with a profile of its own that names the sample head, and works it as
 would with xdotool: the lit head on its grey background, Disp to the wireframe and back,
 a Ctrl-drag that turns the head and Center that brings it back, a blend shape added with
 New... and its slider dragged, a cluster made, chosen and filled by a Shift sweep, the
-About box opened and closed with Escape, and File, Exit by the keyboard.
+clusters written with File, Export Clusters..., the About box opened and closed with
+Escape, and File, Exit by the keyboard; then a second run reads the clusters back with
+File, Import Clusters... .
 
 What the screen shows is read back with ImageMagick's import and judged by pixels.
 Widgets are found through the program's widget map (VELMORA_WIDGET_MAP) and the status
@@ -17,6 +19,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (no X display).
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -240,13 +243,16 @@ class EndToEnd:
         log(f"  screenshot {path}")
         return image
 
-    def start(self):
-        shutil.rmtree(self.shots, ignore_errors=True)
-        os.makedirs(self.shots)
+    def start(self, again=False):
         profile = os.path.join(self.work, "profile")
-        os.makedirs(profile)
-        with open(os.path.join(profile, "velmora.ini"), "w", encoding="utf-8") as f:
-            f.write("[System]\nFaceShapeName=%s\n" % os.path.join(self.assets, "head.obj"))
+        if not again:
+            shutil.rmtree(self.shots, ignore_errors=True)
+            os.makedirs(self.shots)
+            os.makedirs(profile)
+            with open(os.path.join(profile, "velmora.ini"), "w", encoding="utf-8") as f:
+                f.write("[System]\nFaceShapeName=%s\n" % os.path.join(self.assets, "head.obj"))
+        if os.path.exists(self.map.path):
+            os.remove(self.map.path)
         env = dict(os.environ)
         env.update({
             "VELMORA_PROFILE_DIR": profile,
@@ -255,7 +261,8 @@ class EndToEnd:
             "QT_QPA_PLATFORM": "xcb",
             "LIBGL_ALWAYS_SOFTWARE": "1",
         })
-        self.program_log = open(os.path.join(self.out, "velmora.log"), "w", encoding="utf-8")
+        self.program_log = open(os.path.join(self.out, "velmora.log"), "a" if again else "w",
+                                encoding="utf-8")
         self.process = subprocess.Popen([self.exe], env=env, stdout=self.program_log,
                                         stderr=subprocess.STDOUT, cwd=self.work)
         block = wait_for("the main window", lambda: self.alive() and
@@ -377,11 +384,74 @@ class EndToEnd:
         if counts != sorted(counts) or counts[0] != 1:
             raise Failure(f"the face counts do not grow one by one from 1: {counts}")
         log(f"  status bar: Cluster <New>: {counts[-1]} faces")
+        self.cluster_faces = counts[-1]
         image = grab()
         if difference(image, before, status, step=1, tolerance=40) < 0.002:
             raise Failure("the status bar's pixels did not change")
         self.shot("cluster-picked", image)
         self.readme_image = image
+
+    def file_command(self, key, title, path):
+        """File, then the item of mnemonic key; the path typed into its file dialog."""
+        focus(self.main.wid)
+        windows_before = top_level_count()
+        xdo("key", "alt+f")
+        wait_for("the File menu", lambda: self.alive() and top_level_count() > windows_before)
+        xdo("key", key)
+
+        def dialog():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                   capture_output=True, text=True).stdout.split()
+            return found[0] if found else None
+
+        wid = wait_for(f"the {title} dialog", lambda: self.alive() and dialog())
+        time.sleep(0.5)
+        self.shot(title.lower().replace(" ", "-"))
+        # The file name field has the focus.
+        xdo("type", "--delay", 5, path)
+        xdo("key", "Return")
+        wait_for(f"the {title} dialog to close", lambda: not window_exists(int(wid)))
+
+    def test_export_clusters(self):
+        log("File, Export Clusters... writes the cluster to the file typed")
+        self.clusters_file = os.path.join(self.work, "clusters.json")
+        lines_before = len(status_lines(self.status_log))
+        # Typed without its extension: the dialog adds .json.
+        self.file_command("e", "Export Clusters", self.clusters_file[:-len(".json")])
+        wait_for("the cluster file", lambda: os.path.exists(self.clusters_file))
+        with open(self.clusters_file, encoding="utf-8") as f:
+            written = json.load(f)
+        clusters = written["clusters"]
+        if written["format"] != "velmora-clusters" or len(clusters) != 1:
+            raise Failure(f"the file does not hold one cluster: {written}")
+        if clusters[0]["name"] != "<New>" or len(clusters[0]["faces"]) != self.cluster_faces:
+            raise Failure(f"the file's cluster is not the one swept: {clusters[0]['name']}, "
+                          f"{len(clusters[0]['faces'])} faces, not {self.cluster_faces}")
+        wait_for("the status bar to say so", lambda: f"Exported 1 cluster to {self.clusters_file}"
+                 in status_lines(self.status_log)[lines_before:], timeout=5)
+        log(f"  {self.clusters_file}: 1 cluster, {self.cluster_faces} faces")
+
+    def test_import_clusters(self):
+        log("a second run: File, Import Clusters... reads the cluster back")
+        with open(self.clusters_file, "rb") as f:
+            exported = f.read()
+        self.start(again=True)
+        wait_for("the lit head", self.lit_head, timeout=90)
+        listview = self.main.rect(1008)
+        before = grab()
+        lines_before = len(status_lines(self.status_log))
+        self.file_command("i", "Import Clusters", self.clusters_file)
+        wanted = (f"Imported 1 cluster ({self.cluster_faces} "
+                  f"{'face' if self.cluster_faces == 1 else 'faces'}) from {self.clusters_file}")
+        wait_for("the status bar to count the import", lambda: wanted in
+                 status_lines(self.status_log)[lines_before:], timeout=10)
+        image = wait_for("the imported item", lambda: (lambda i: i if difference(
+            i, before, listview, step=1, tolerance=40) > 0.002 else None)(grab()))
+        self.shot("clusters-imported", image)
+        with open(self.clusters_file, "rb") as f:
+            if f.read() != exported:
+                raise Failure("importing changed the file")
+        log(f"  status bar: {wanted}")
 
     def test_about(self):
         log("the About box shows its text and closes with Escape")
@@ -473,7 +543,10 @@ def main():
         test.test_cluster()
         if args.readme_image:
             test.save_readme_image(args.readme_image)
+        test.test_export_clusters()
         test.test_about()
+        test.test_exit()
+        test.test_import_clusters()
         test.test_exit()
     except (Failure, OSError, subprocess.CalledProcessError) as failure:
         log(f"FAILED: {failure}")

@@ -46,6 +46,8 @@ protected:
                 CFileDialog& dialog = *run.FileDialog();
                 EXPECT_EQ(static_cast<bool>(dialog.IsOpenDialog()), open);
                 EXPECT_EQ(dialog.GetDefExt(), CString("json"));
+                EXPECT_EQ(dialog.GetCaption(),
+                          CString(open ? "Import Clusters" : "Export Clusters"));
                 ASSERT_GE(dialog.GetFilters().size(), 1u);
                 EXPECT_EQ(dialog.GetFilters()[0].m_patterns, CString("*.json"));
                 EXPECT_EQ((dialog.m_ofn.Flags & OFN_OVERWRITEPROMPT) != 0, !open);
