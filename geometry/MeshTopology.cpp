@@ -45,32 +45,23 @@ std::uint32_t Bits(float value)
     return bits;
 }
 
-std::uint64_t Mix(std::uint64_t h)
+// Sums of the coordinates' bits: the same for any order of the same positions, and cheap
+// enough to take for every target; only sums that agree call for the sorted comparison.
+struct CMultisetSum
 {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
-
-// Two sums of per-position hashes: the same for any order of the same positions.
-struct CMultisetHash
-{
-    std::uint64_t m_a = 0;
-    std::uint64_t m_b = 0;
+    std::uint64_t m_x = 0;
+    std::uint64_t m_y = 0;
+    std::uint64_t m_z = 0;
 
     void Add(const CKey& k)
     {
-        const std::uint64_t xy = (static_cast<std::uint64_t>(k[0]) << 32) | k[1];
-        const std::uint64_t h = Mix(xy ^ Mix(k[2] + 0x9e3779b97f4a7c15ULL));
-        m_a += h;
-        m_b += Mix(h ^ 0x2545f4914f6cdd1dULL);
+        m_x += k[0];
+        m_y += k[1];
+        m_z += k[2];
     }
-    bool operator==(const CMultisetHash& other) const
+    bool operator==(const CMultisetSum& other) const
     {
-        return m_a == other.m_a && m_b == other.m_b;
+        return m_x == other.m_x && m_y == other.m_y && m_z == other.m_z;
     }
 };
 
@@ -92,8 +83,8 @@ bool IsPermutation(const CMesh& head, const CMesh& target)
         return false;
     }
     const CVector3 offset = target.CenterOffset();
-    CMultisetHash headHash;
-    CMultisetHash targetHash;
+    CMultisetSum headSum;
+    CMultisetSum targetSum;
     bool inOrder = true;
     for (int i = 0; i < n; ++i)
     {
@@ -107,14 +98,14 @@ bool IsPermutation(const CMesh& head, const CMesh& target)
         const CKey tk = KeyOf(t);
         const CKey hk = KeyOf(h);
         inOrder = inOrder && tk == hk;
-        targetHash.Add(tk);
-        headHash.Add(hk);
+        targetSum.Add(tk);
+        headSum.Add(hk);
     }
-    if (inOrder || !(headHash == targetHash))
+    if (inOrder || !(headSum == targetSum))
     {
         return false;
     }
-    // The hashes agree: only a full comparison may say so.
+    // The sums agree: only a full comparison may say so.
     std::vector<CKey> a(static_cast<size_t>(n));
     std::vector<CKey> b(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)

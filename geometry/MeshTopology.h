@@ -16,7 +16,7 @@
 // another order: the same values the same number of times, and not all in the same place.
 // A mesh with a NaN coordinate is never called permuted. The faces are compared in one
 // pass over both lists, the positions in one pass over both position arrays; only when
-// order-independent hashes of the positions agree are sorted copies compared.
+// order-independent sums of the positions agree are sorted copies compared.
 #pragma once
 
 #include "CString.h"
