@@ -1,0 +1,258 @@
+#include "MeshPicture.h"
+
+#include "CMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The head view's look: its clear colour, the skin material, the two directional lights
+// (eye coordinates, ambient 0.3 and diffuse 0.7 each) and OpenGL's global ambient 0.2.
+constexpr float kBackground = 0.3f;
+constexpr float kSkin[3] = {0.625f, 0.4576f, 0.3759f};
+constexpr float kAmbient = 0.2f + 2 * 0.3f;
+constexpr float kDiffuse = 0.7f;
+constexpr float kLight0[3] = {-500.0f, 150.0f, -150.0f};
+constexpr float kLight1[3] = {500.0f, 150.0f, -150.0f};
+constexpr double kFieldOfView = 10.0; // degrees, vertical
+constexpr double kDistancePerHalfHeight = 15.0;
+constexpr int kSamples = 2; // per pixel, each way
+
+struct Vec
+{
+    double x, y, z;
+};
+
+Vec Normalized(double x, double y, double z)
+{
+    double length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0) || !std::isfinite(length))
+    {
+        return {0.0, 0.0, 0.0};
+    }
+    return {x / length, y / length, z / length};
+}
+
+// A corner on the sample grid: its position, 1 / its distance (for the depth test) and
+// its lit colour's intensity (the colour is the skin times it, per channel clamped).
+struct Corner
+{
+    double sx, sy, inv;
+    float light;
+};
+
+class CPictureRaster
+{
+public:
+    CPictureRaster(int width, int height)
+        : m_nWidth(width), m_nHeight(height), m_depth(static_cast<size_t>(width) * height, 0.0f),
+          m_light(static_cast<size_t>(width) * height, -1.0f)
+    {
+    }
+
+    // Gouraud-shaded triangle with a depth test, sampled at pixel centres.
+    void Triangle(const Corner& a, const Corner& b, const Corner& c)
+    {
+        const double area = (b.sx - a.sx) * (c.sy - a.sy) - (b.sy - a.sy) * (c.sx - a.sx);
+        if (!(std::fabs(area) > 1e-12) || !std::isfinite(area))
+        {
+            return;
+        }
+        const double minX = std::max(0.0, std::floor(std::min({a.sx, b.sx, c.sx})));
+        const double maxX = std::min(m_nWidth - 1.0, std::ceil(std::max({a.sx, b.sx, c.sx})));
+        const double minY = std::max(0.0, std::floor(std::min({a.sy, b.sy, c.sy})));
+        const double maxY = std::min(m_nHeight - 1.0, std::ceil(std::max({a.sy, b.sy, c.sy})));
+        if (minX > maxX || minY > maxY)
+        {
+            return;
+        }
+        const double inverseArea = 1.0 / area;
+        for (int y = static_cast<int>(minY); y <= static_cast<int>(maxY); ++y)
+        {
+            const double py = y + 0.5;
+            for (int x = static_cast<int>(minX); x <= static_cast<int>(maxX); ++x)
+            {
+                const double px = x + 0.5;
+                const double wa =
+                    ((b.sx - px) * (c.sy - py) - (b.sy - py) * (c.sx - px)) * inverseArea;
+                const double wb =
+                    ((c.sx - px) * (a.sy - py) - (c.sy - py) * (a.sx - px)) * inverseArea;
+                const double wc = 1.0 - wa - wb;
+                if (wa < 0.0 || wb < 0.0 || wc < 0.0)
+                {
+                    continue;
+                }
+                const float inv = static_cast<float>(wa * a.inv + wb * b.inv + wc * c.inv);
+                const size_t i = static_cast<size_t>(y) * m_nWidth + x;
+                // Nearer is a larger 1 / distance; equal depths draw over, as GL_LEQUAL does.
+                if (inv >= m_depth[i])
+                {
+                    m_depth[i] = inv;
+                    m_light[i] = static_cast<float>(wa * a.light + wb * b.light + wc * c.light);
+                }
+            }
+        }
+    }
+
+    int m_nWidth;
+    int m_nHeight;
+    std::vector<float> m_depth;
+    std::vector<float> m_light; // negative where nothing was drawn
+};
+
+float Lighting(const Vec& n)
+{
+    static const Vec l0 = Normalized(kLight0[0], kLight0[1], kLight0[2]);
+    static const Vec l1 = Normalized(kLight1[0], kLight1[1], kLight1[2]);
+    const double d0 = std::max(0.0, n.x * l0.x + n.y * l0.y + n.z * l0.z);
+    const double d1 = std::max(0.0, n.x * l1.x + n.y * l1.y + n.z * l1.z);
+    return static_cast<float>(kAmbient + kDiffuse * (d0 + d1));
+}
+
+DWORD Channel(float value)
+{
+    return static_cast<DWORD>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+} // namespace
+
+bool RenderMeshPicture(CMesh& mesh, int width, int height, std::vector<DWORD>& pixels,
+                       const std::atomic<bool>* cancel)
+{
+    pixels.clear();
+    CVector3 min;
+    CVector3 max;
+    if (width < 1 || height < 1 || !mesh.GetBoundingBox(min, max))
+    {
+        return false;
+    }
+    const double aspect = static_cast<double>(width) / height;
+    const Vec center{(static_cast<double>(min.x) + max.x) / 2,
+                     (static_cast<double>(min.y) + max.y) / 2,
+                     (static_cast<double>(min.z) + max.z) / 2};
+    const Vec half{(static_cast<double>(max.x) - min.x) / 2,
+                   (static_cast<double>(max.y) - min.y) / 2,
+                   (static_cast<double>(max.z) - min.z) / 2};
+    double distance = kDistancePerHalfHeight * std::max(half.y, half.x / aspect);
+    // Far enough that the whole box lies in front of the eye.
+    distance = std::max(distance, 2.0 * half.z);
+    if (!(distance > 0.0) || !std::isfinite(distance))
+    {
+        return false;
+    }
+    const double tangent = std::tan(kFieldOfView / 2 * M_PI / 180.0);
+    const int sw = width * kSamples;
+    const int sh = height * kSamples;
+    CPictureRaster raster(sw, sh);
+    const double scaleX = sw / (2.0 * tangent * aspect);
+    const double scaleY = sh / (2.0 * tangent);
+    const double nearest = distance * 1e-3;
+
+    auto project = [&](int v, float light, Corner& corner)
+    {
+        const CVector3& p = mesh.m_vertices[v];
+        const double x = p.x - center.x;
+        const double y = p.y - center.y;
+        const double eyeDistance = distance - (p.z - center.z);
+        if (!(eyeDistance > nearest) || !std::isfinite(x) || !std::isfinite(y))
+        {
+            return false; // behind the eye, or a vertex without a place (NaN)
+        }
+        corner.inv = 1.0 / eyeDistance;
+        corner.sx = sw / 2.0 + x * corner.inv * scaleX;
+        corner.sy = sh / 2.0 - y * corner.inv * scaleY;
+        corner.light = light;
+        return true;
+    };
+
+    std::vector<Corner> corners;
+    bool drawn = false;
+    for (int f = 0; f < mesh.m_nFaces; ++f)
+    {
+        if ((f & 4095) == 0 && cancel && cancel->load(std::memory_order_relaxed))
+        {
+            return false;
+        }
+        const int n = mesh.m_faceSizes[f];
+        if (n < 3)
+        {
+            continue;
+        }
+        const int* vertices = mesh.m_faceVertices[f];
+        const int* normals = mesh.m_faceNormals ? mesh.m_faceNormals[f] : nullptr;
+        float flat = 0.0f;
+        if (!normals || mesh.m_nNormals == 0)
+        {
+            // Newell's normal of the polygon, turned to the viewer (+z in eye space).
+            double nx = 0, ny = 0, nz = 0;
+            for (int c = 0; c < n; ++c)
+            {
+                const CVector3& p = mesh.m_vertices[vertices[c]];
+                const CVector3& q = mesh.m_vertices[vertices[(c + 1) % n]];
+                nx += (static_cast<double>(p.y) - q.y) * (static_cast<double>(p.z) + q.z);
+                ny += (static_cast<double>(p.z) - q.z) * (static_cast<double>(p.x) + q.x);
+                nz += (static_cast<double>(p.x) - q.x) * (static_cast<double>(p.y) + q.y);
+            }
+            if (nz < 0)
+            {
+                nx = -nx;
+                ny = -ny;
+                nz = -nz;
+            }
+            flat = Lighting(Normalized(nx, ny, nz));
+            normals = nullptr;
+        }
+        corners.resize(static_cast<size_t>(n));
+        bool placed = true;
+        for (int c = 0; c < n && placed; ++c)
+        {
+            float light = flat;
+            if (normals)
+            {
+                const CVector3& m = mesh.m_normals[normals[c]];
+                light = Lighting(Normalized(m.x, m.y, m.z));
+            }
+            placed = project(vertices[c], light, corners[static_cast<size_t>(c)]);
+        }
+        if (!placed)
+        {
+            continue;
+        }
+        for (int c = 1; c + 1 < n; ++c)
+        {
+            raster.Triangle(corners[0], corners[static_cast<size_t>(c)],
+                            corners[static_cast<size_t>(c) + 1]);
+        }
+    }
+
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            float rgb[3] = {0, 0, 0};
+            for (int sy = 0; sy < kSamples; ++sy)
+            {
+                for (int sx = 0; sx < kSamples; ++sx)
+                {
+                    const float light = raster.m_light[static_cast<size_t>(y * kSamples + sy) * sw +
+                                                       x * kSamples + sx];
+                    drawn = drawn || light >= 0.0f;
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        rgb[k] += light >= 0.0f ? std::min(1.0f, kSkin[k] * light) : kBackground;
+                    }
+                }
+            }
+            const float samples = kSamples * kSamples;
+            pixels[static_cast<size_t>(y) * width + x] = Channel(rgb[0] / samples) << 16 |
+                                                         Channel(rgb[1] / samples) << 8 |
+                                                         Channel(rgb[2] / samples);
+        }
+    }
+    if (!drawn)
+    {
+        pixels.clear();
+    }
+    return drawn;
+}
