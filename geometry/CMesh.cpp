@@ -283,7 +283,9 @@ void CMesh::Center()
     CVector3 min;
     CVector3 max;
     GetBoundingBox(min, max);
-    Translate(-CentreOfBox(min, max));
+    const CVector3 centre = CentreOfBox(min, max);
+    Translate(-centre);
+    m_fileOffset += centre;
 }
 
 CVector3 CMesh::CenterOffset() const

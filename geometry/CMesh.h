@@ -76,8 +76,9 @@ public:
     // untouched, when the mesh has no face.
     bool GetBoundingBox(CVector3& min, CVector3& max);
     void Translate(CVector3 offset);
-    // Moves the centre of the box to the origin; m_bboxMin and m_bboxMax keep the box
-    // from before the move. A mesh without faces is not moved.
+    // Moves the centre of the box to the origin and adds the move to m_fileOffset;
+    // m_bboxMin and m_bboxMax keep the box from before the move. A mesh without faces is
+    // not moved.
     void Center();
     // The move Center would make (minus the box's centre; zero for a mesh without
     // faces), leaving the mesh and its stored box as they are.
@@ -112,6 +113,9 @@ public:
     int m_nFaceNormals;
     CVector3 m_bboxMin;
     CVector3 m_bboxMax;
+    // What Center has moved the vertices by, reversed and summed: a vertex plus this
+    // offset is where the file put it (to float precision).
+    CVector3 m_fileOffset;
 
 private:
     static void Set(CVector3& v, float x, float y, float z)

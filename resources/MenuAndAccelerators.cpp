@@ -14,6 +14,7 @@ const CMenuTemplateItem kMainMenu[] = {
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, ID_FILE_EXPORT_CLUSTERS, "&Export Clusters..."},
     {MF_STRING, ID_FILE_IMPORT_CLUSTERS, "&Import Clusters..."},
+    {MF_STRING, ID_FILE_EXPORT_MIXED_HEAD, "Export &Mixed Head..."},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, "Recent File"},
     {MF_SEPARATOR, 0, nullptr},

@@ -24,6 +24,7 @@ constexpr UINT ID_FACE_SHAPE = 32772;
 constexpr UINT ID_OPENGL_INFO = 32773;
 constexpr UINT ID_FILE_EXPORT_CLUSTERS = 32775;
 constexpr UINT ID_FILE_IMPORT_CLUSTERS = 32776;
+constexpr UINT ID_FILE_EXPORT_MIXED_HEAD = 32777;
 
 // Controls: the dialog bar
 constexpr UINT IDC_HEAD = 1002;

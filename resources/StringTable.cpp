@@ -13,6 +13,8 @@ const CStringTableEntry kStrings[] = {
     {32775, "Write every cluster, with its name, color and faces, to a file\nExport Clusters"},
     {32776, "Add the clusters of a file made by Export Clusters to the cluster list\nImport "
             "Clusters"},
+    {32777, "Write the head as it is drawn now, every blend shape at its weight, to an OBJ "
+            "file\nExport Mixed Head"},
     {57344, "Velmora"},
     {57345, "Ready"},
     {57600, "Create a new document\nNew"},

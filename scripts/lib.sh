@@ -11,10 +11,11 @@ VELMORA_RUN_PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra
 )
 # Further packages for the tests: GoogleTest, the headless X server, input
-# events and screenshots for the end-to-end test, clang for the fuzzer.
+# events and screenshots for the end-to-end test, clang for the fuzzer, the locale
+# sources (a test builds a German locale, whose decimal point is a comma).
 VELMORA_TEST_PACKAGES=(
   libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool imagemagick python3 openbox
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm locales
 )
 # Benchmark-only: the peers the reader is measured against.
 VELMORA_BENCH_PACKAGES=(libbenchmark-dev libtinyobjloader-dev libassimp-dev)

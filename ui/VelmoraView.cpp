@@ -142,6 +142,8 @@ BOOL CVelmoraView::OnCmdMsg(UINT id, int code)
         {ID_OPENGL_INFO, &CVelmoraView::OnOpenGLInfo},
         {ID_FILE_EXPORT_CLUSTERS, &ExportClusters, &HasClusters},
         {ID_FILE_IMPORT_CLUSTERS, &CVelmoraView::OnImportClusters},
+        {ID_FILE_EXPORT_MIXED_HEAD, [](CVelmoraView& view, UINT) { view.OnExportMixedHead(); },
+         [](const CVelmoraView&, UINT) -> BOOL { return theApp.m_pHeadMesh != nullptr; }},
     };
     return kCommands.Dispatch(*this, id, code) || CFormView::OnCmdMsg(id, code);
 }

@@ -16,6 +16,12 @@
 // the list, or nothing with a message saying why. Neither touches the document, the
 // head, the blend shapes or the weights.
 //
+// File, Export Mixed Head... (enabled while there is a head) writes the head as it is
+// drawn now, every blend shape at its weight, to an OBJ file chosen in a save dialog
+// (MixedHead.h says which position each vertex takes); it changes nothing in the model
+// or the document, and a file that cannot be written is named in a message, with any
+// earlier file of that name left as it was.
+//
 // OpenGL... shows the four OpenGL identification strings of the head window's context
 // (vendor, renderer, version, extensions) in a message box.
 //
@@ -56,6 +62,7 @@ public:
     // File, Export Clusters (enabled while there is a cluster) and Import Clusters.
     void OnExportClusters();
     void OnImportClusters();
+    void OnExportMixedHead();
     // A drag of slider 1017, 1018 or 1019 sets the weight of slot 0, 1 or 2 to the
     // position times 0.01 and repaints the head; every other code leaves the weights.
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;

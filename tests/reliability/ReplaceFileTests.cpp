@@ -1,0 +1,155 @@
+// CReplaceFile and CObjWriter::WriteFile: a file is replaced whole or not at all. Every
+// failure leaves the file that was there as it was, leaves nothing beside it, and names
+// the file and the reason.
+#include "AsOtherUser.h"
+#include "CMesh.h"
+#include "CObjReader.h"
+#include "ObjWriter.h"
+#include "ReplaceFile.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Replace(const std::string& path, const std::string& content)
+{
+    CReplaceFile file;
+    CFileException error;
+    if (!file.Open(path.c_str(), &error) || !file.Write(content.data(), content.size(), &error) ||
+        !file.Commit(&error))
+    {
+        return error.GetErrorMessage().str();
+    }
+    return "";
+}
+
+mode_t Mode(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+} // namespace
+
+TEST(ReplaceFileTest, ReplacesTheFileWholeAndKeepsItsModeAndLinks)
+{
+    TempDir dir;
+    const std::string path = dir.Write("mix.obj", "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    EXPECT_EQ(Replace(path, "new content"), "");
+    EXPECT_EQ(ReadWholeFile(path), "new content");
+    EXPECT_EQ(Mode(path), 0640u);
+
+    const std::string fresh = dir.File("fresh.obj");
+    const mode_t mask = ::umask(022);
+    EXPECT_EQ(Replace(fresh, "x"), "");
+    ::umask(mask);
+    EXPECT_EQ(Mode(fresh), 0644u) << "a new file gets the usual mode";
+
+    const std::string link = dir.File("link.obj");
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    EXPECT_EQ(Replace(link, "through the link"), "");
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ(ReadWholeFile(path), "through the link");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"fresh.obj", "link.obj", "mix.obj"}));
+}
+
+TEST(ReplaceFileTest, AFailureKeepsTheFileThatWasThereAndNamesItsReason)
+{
+    TempDir dir;
+    const std::string folder = dir.path() + "/out";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string existing = folder + "/mix.obj";
+    {
+        FILE* f = std::fopen(existing.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("precious", f);
+        std::fclose(f);
+    }
+    const std::string subfolder = folder + "/shapes";
+    ASSERT_EQ(::mkdir(subfolder.c_str(), 0755), 0);
+
+    EXPECT_EQ(Replace(subfolder, "x"), subfolder + ": it is a directory");
+    EXPECT_EQ(Replace(folder + "/missing/mix.obj", "x"),
+              folder + "/missing/mix.obj: the folder does not exist");
+
+    // A write that fails half-way: the file-size limit stops it, as a full disk would.
+    {
+        struct rlimit before;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        struct rlimit small = before;
+        small.rlim_cur = 4096;
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const std::string report = Replace(existing, std::string(100000, 'v'));
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(report, existing + ": File too large");
+    }
+    // Without Commit nothing is replaced.
+    {
+        CReplaceFile file;
+        ASSERT_TRUE(file.Open(existing.c_str()));
+        ASSERT_TRUE(file.Write("abandoned", 9));
+        EXPECT_TRUE(std::filesystem::exists(file.GetTempPath().str()));
+    }
+    EXPECT_EQ(ReadWholeFile(existing), "precious");
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"mix.obj", "shapes"}));
+
+    // A folder that takes no new file: only a user other than root is refused.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(existing.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const std::string report = RunWithoutRoot([&existing]() { return Replace(existing, "x"); });
+    ::chmod(folder.c_str(), 0755);
+    if (report == kCannotDropRoot)
+    {
+        GTEST_SKIP() << "running as root without the right to become another user";
+    }
+    EXPECT_EQ(report, existing + ": access is denied");
+    EXPECT_EQ(ReadWholeFile(existing), "precious");
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"mix.obj", "shapes"}));
+}
+
+TEST(ReplaceFileTest, AnObjWrittenToAFileReadsBackAndAFailedOneLeavesTheOldFile)
+{
+    TempDir dir;
+    CObjReader reader;
+    const std::string obj = "v 0.5 1 2\nv 3 4 5\nv 6 7 8\nf 1 2 3\n";
+    reader.LoadFromMemory(obj.data(), obj.size());
+    ASSERT_NE(reader.m_pMesh, nullptr);
+    const std::string path = dir.Write("out.obj", "precious");
+    CObjWriter writer(*reader.m_pMesh);
+    CFileException error;
+    ASSERT_TRUE(writer.WriteFile(path.c_str(), &error)) << error.GetErrorMessage().str();
+    EXPECT_EQ(ReadWholeFile(path), obj);
+
+    const std::string blocked = dir.path() + "/blocked.obj";
+    ASSERT_EQ(::mkdir(blocked.c_str(), 0755), 0);
+    EXPECT_FALSE(writer.WriteFile(blocked.c_str(), &error));
+    EXPECT_EQ(error.GetErrorMessage().str(), blocked + ": it is a directory");
+    EXPECT_EQ(ReadWholeFile(path), obj);
+}
