@@ -2,7 +2,7 @@
 
 #include "CMesh.h"
 #include "CVector3.h"
-#include "ReplaceFile.h"
+#include "SaveFile.h"
 
 #include <charconv>
 

@@ -5,7 +5,7 @@
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "ObjWriter.h"
-#include "ReplaceFile.h"
+#include "SaveFile.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -95,14 +95,15 @@ TEST_F(ClusterFileCommandTest, FileMenuItemsStandAfterSaveAsWithTheirPrompts)
     for (QAction* action : file->actions())
     {
         texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
-        if (texts.size() == 8)
+        if (texts.size() == 9)
         {
             break;
         }
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S",
-                                               "Save &As...", "-", "&Export Clusters...",
-                                               "&Import Clusters...", "-"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S",
+                                        "Save &As...", "-", "&Export Clusters...",
+                                        "&Import Clusters...", "Export &Mixed Head...", "-"}));
     struct Case
     {
         UINT id;

@@ -383,8 +383,10 @@ TEST_F(ExportMixedHeadTest, TheItemIsInTheFileMenuAndEnabledOnlyWithAHead)
     EXPECT_EQ(item->text().left(item->text().indexOf(QLatin1Char('\t'))),
               QStringLiteral("Export &Mixed Head..."));
     EXPECT_TRUE(file->actions().contains(item));
-    EXPECT_EQ(AfxLoadString(ID_FILE_EXPORT_MIXED_HEAD).Find("\nExport Mixed Head"),
-              AfxLoadString(ID_FILE_EXPORT_MIXED_HEAD).GetLength() - 18);
+    item->showStatusText(m_pFrame->GetMainWindow());
+    EXPECT_EQ(MessagePane(), CString("Write the head as it is drawn now, every blend shape at "
+                                     "its weight, to an OBJ file"));
+    EXPECT_EQ(AfxLoadString(ID_FILE_EXPORT_MIXED_HEAD).Right(18), CString("\nExport Mixed Head"));
 
     emit file->aboutToShow();
     m_pFrame->UpdateCommandUI();
