@@ -2,43 +2,9 @@
 // faces to screen rectangles is in FaceRects.cpp).
 #include "BlendDeform.h"
 #include "CMesh.h"
+#include "FrameBatch.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
-
-#include <cmath>
-#include <limits>
-
-namespace
-{
-// True when every corner's vertex index lies inside the mesh. The reader guarantees it
-// for the meshes it makes; a mesh built another way must still not be read outside.
-bool CornersInRange(const int* indices, int n, int count)
-{
-    for (int c = 0; c < n; ++c)
-    {
-        if (static_cast<unsigned>(indices[c]) >= static_cast<unsigned>(count))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The normal list of face f, or null when the face has none it can use.
-const int* FaceNormals(const CMesh& mesh, int f, int n)
-{
-    if (!mesh.m_faceNormals || !mesh.m_normals)
-    {
-        return nullptr;
-    }
-    const int* normals = mesh.m_faceNormals[f];
-    if (!normals || !CornersInRange(normals, n, mesh.m_nNormals))
-    {
-        return nullptr;
-    }
-    return normals;
-}
 
 void DrawFaceWith(const CMesh& mesh, int f, const CBlendSlots& active)
 {
@@ -85,7 +51,6 @@ void DrawFaceWith(const CMesh& mesh, int f, const CBlendSlots& active)
     }
     glEnd();
 }
-} // namespace
 
 void GatherBlendSlots(CBlendSlots& active)
 {
@@ -136,23 +101,28 @@ void CMesh::DrawFace(int f)
     DrawFaceWith(*this, f, active);
 }
 
+// Every face, from the frame's arrays; face by face when there is no room for them.
+static void DrawEveryFace(const CMesh& mesh)
+{
+    CBlendSlots active;
+    GatherBlendSlots(active);
+    if (FrameBatch().DrawMesh(mesh, active))
+    {
+        return;
+    }
+    for (int f = 0; f < mesh.m_nFaces; ++f)
+    {
+        DrawFaceWith(mesh, f, active);
+    }
+}
+
 void CMesh::DrawLit()
 {
     SetMaterial(0xFF000000);
-    CBlendSlots active;
-    GatherBlendSlots(active);
-    for (int f = 0; f < m_nFaces; ++f)
-    {
-        DrawFaceWith(*this, f, active);
-    }
+    DrawEveryFace(*this);
 }
 
 void CMesh::DrawUnlit()
 {
-    CBlendSlots active;
-    GatherBlendSlots(active);
-    for (int f = 0; f < m_nFaces; ++f)
-    {
-        DrawFaceWith(*this, f, active);
-    }
+    DrawEveryFace(*this);
 }

@@ -3,6 +3,7 @@
 #include "CMesh.h"
 #include "Cluster.h"
 #include "Dc.h"
+#include "FrameBatch.h"
 #include "VelmoraApp.h"
 
 #include <GL/gl.h>
@@ -114,6 +115,7 @@ void CSelWnd::Render()
         {
             m_pMesh->DrawUnlit();
         }
+        FrameBatch().EndFrame();
     }
     glPopMatrix();
     glFlush();

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -204,27 +205,40 @@ void SetMode(bool lit)
     }
 }
 
+// The CPU time of every thread of the process, the rasteriser's included: on a busy
+// machine a steadier figure than the wall clock.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void BM_Render(benchmark::State& state, bool lit, bool blend)
 {
     SetMode(lit);
     InstallBlendShapes(blend);
     g_viewChanged = false;
+    const double start = ProcessCpuMs();
     for (auto _ : state)
     {
         g_bench->m_view.Render();
         glFinish();
     }
+    state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - start) / state.iterations();
     InstallBlendShapes(true);
 }
 
 void BM_VertexArrays(benchmark::State& state, bool lit)
 {
     SetMode(lit);
+    const double start = ProcessCpuMs();
     for (auto _ : state)
     {
         RenderVertexArrays(*g_bench);
         glFinish();
     }
+    state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - start) / state.iterations();
 }
 
 void BM_BlendSum(benchmark::State& state)
@@ -406,8 +420,8 @@ int main(int argc, char** argv)
         double r = reporter.Time(reference);
         if (r > 0.0 && reporter.Time(frame) > 0.0)
         {
-            std::printf("%-20s %8.2f ms / reference %8.2f ms = %.2f (target: at most 3)\n", frame,
-                        reporter.Time(frame), r, reporter.Time(frame) / r);
+            std::printf("%-20s %8.2f ms / reference %8.2f ms = %.2f (target: at most 1.15)\n",
+                        frame, reporter.Time(frame), r, reporter.Time(frame) / r);
         }
     };
     ratio("frame/lit", "reference/lit");

@@ -1,0 +1,275 @@
+#include "FrameBatch.h"
+
+#include "CMesh.h"
+
+#include <new>
+
+namespace
+{
+void CopyNormal(GLfloat to[3], const GLfloat from[3])
+{
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+}
+
+void CopyNormal(GLfloat to[3], const CVector3& from)
+{
+    to[0] = from.x;
+    to[1] = from.y;
+    to[2] = from.z;
+}
+
+// The faces that go into the arrays: triangles and quads whose vertices all exist.
+bool Batched(const CMesh& mesh, int f, int n)
+{
+    return (n == 3 || n == 4) && mesh.m_faceVertices[f] &&
+           CornersInRange(mesh.m_faceVertices[f], n, mesh.m_nVertices);
+}
+
+// Larger polygons are drawn one by one, undeformed, as DrawFace draws them.
+bool DrawnAlone(const CMesh& mesh, int f, int n)
+{
+    return n > 4 && mesh.m_faceVertices[f] &&
+           CornersInRange(mesh.m_faceVertices[f], n, mesh.m_nVertices);
+}
+} // namespace
+
+CFrameBatch& FrameBatch()
+{
+    static CFrameBatch batch;
+    return batch;
+}
+
+void CFrameBatch::AddRun(GLenum mode, ESource source, int first, int count)
+{
+    if (!m_runs.empty() && m_runs.back().m_mode == mode && m_runs.back().m_source == source &&
+        source != ESource::kAlone)
+    {
+        m_runs.back().m_nCount += count;
+        return;
+    }
+    m_runs.push_back(CRun{mode, source, first, count, {}});
+}
+
+void CFrameBatch::Build(const CMesh& mesh, const CBlendSlots& active)
+{
+    m_runs.clear();
+    // resize keeps the capacity of earlier frames; four corners a face at most.
+    m_positions.resize(static_cast<size_t>(mesh.m_nVertices) * 3);
+    m_indices.resize(static_cast<size_t>(mesh.m_nFaces) * 3);
+    m_corners.resize(static_cast<size_t>(mesh.m_nFaces) * 4 * 6);
+    m_faceFirst.resize(static_cast<size_t>(mesh.m_nFaces));
+
+    GLfloat* p = m_positions.data();
+    for (int v = 0; v < mesh.m_nVertices; ++v, p += 3)
+    {
+        const CVector3 d = DeformVertex(active, mesh.m_vertices[v], v);
+        p[0] = d.x;
+        p[1] = d.y;
+        p[2] = d.z;
+    }
+
+    GLfloat current[3];
+    glGetFloatv(GL_CURRENT_NORMAL, current);
+    const WORD* sizes = mesh.m_faceSizes.GetData();
+    const CVector3* normals = mesh.m_normals;
+    const GLfloat* positions = m_positions.data();
+    GLuint* indices = m_indices.data();
+    GLfloat* corners = m_corners.data();
+    int nIndices = 0;
+    int nCorners = 0;
+    for (int f = 0; f < mesh.m_nFaces; ++f)
+    {
+        const int n = sizes[f];
+        m_faceFirst[static_cast<size_t>(f)] = -1;
+        if (DrawnAlone(mesh, f, n))
+        {
+            AddRun(GL_POLYGON, ESource::kAlone, f, n);
+            CopyNormal(m_runs.back().m_normal, current);
+            if (const int* N = FaceNormals(mesh, f, n))
+            {
+                CopyNormal(current, normals[N[n - 1]]);
+            }
+            continue;
+        }
+        if (!Batched(mesh, f, n))
+        {
+            continue;
+        }
+        const int* V = mesh.m_faceVertices[f];
+        const int* N = FaceNormals(mesh, f, n);
+        if (n == 3 && N && N[0] == V[0] && N[1] == V[1] && N[2] == V[2])
+        {
+            AddRun(GL_TRIANGLES, ESource::kVertices, nIndices, 3);
+            indices[nIndices] = static_cast<GLuint>(V[0]);
+            indices[nIndices + 1] = static_cast<GLuint>(V[1]);
+            indices[nIndices + 2] = static_cast<GLuint>(V[2]);
+            nIndices += 3;
+            CopyNormal(current, normals[N[2]]);
+            continue;
+        }
+        AddRun(n == 3 ? GL_TRIANGLES : GL_QUADS, ESource::kCorners, nCorners, n);
+        m_faceFirst[static_cast<size_t>(f)] = nCorners;
+        GLfloat* c = corners + static_cast<size_t>(nCorners) * 6;
+        for (int k = 0; k < n; ++k, c += 6)
+        {
+            if (N)
+            {
+                CopyNormal(current, normals[N[k]]);
+            }
+            CopyNormal(c, current);
+            CopyNormal(c + 3, positions + static_cast<size_t>(V[k]) * 3);
+        }
+        nCorners += n;
+    }
+    CopyNormal(m_endNormal, current);
+}
+
+void CFrameBatch::Draw(const CMesh& mesh, const CBlendSlots& active) const
+{
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    ESource bound = ESource::kAlone;
+    for (const CRun& run : m_runs)
+    {
+        if (run.m_source == ESource::kAlone)
+        {
+            // After an array draw the current normal is undefined; a polygon without
+            // normals of its own takes the one the face before it sent.
+            glNormal3fv(run.m_normal);
+            DrawFaceWith(mesh, run.m_nFirst, active);
+            continue;
+        }
+        if (run.m_source != bound)
+        {
+            bound = run.m_source;
+            if (bound == ESource::kVertices)
+            {
+                glVertexPointer(3, GL_FLOAT, 0, m_positions.data());
+                glNormalPointer(GL_FLOAT, static_cast<GLsizei>(sizeof(CVector3)),
+                                &mesh.m_normals[0].x);
+            }
+            else
+            {
+                glNormalPointer(GL_FLOAT, 6 * sizeof(GLfloat), m_corners.data());
+                glVertexPointer(3, GL_FLOAT, 6 * sizeof(GLfloat), m_corners.data() + 3);
+            }
+        }
+        if (bound == ESource::kVertices)
+        {
+            glDrawElements(run.m_mode, run.m_nCount, GL_UNSIGNED_INT,
+                           m_indices.data() + run.m_nFirst);
+        }
+        else
+        {
+            glDrawArrays(run.m_mode, run.m_nFirst, run.m_nCount);
+        }
+    }
+    glPopClientAttrib();
+    glNormal3fv(m_endNormal);
+}
+
+bool CFrameBatch::DrawMesh(const CMesh& mesh, const CBlendSlots& active)
+{
+    m_pMesh = nullptr;
+    try
+    {
+        Build(mesh, active);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_positions = {};
+        m_indices = {};
+        m_corners = {};
+        m_faceFirst = {};
+        m_runs = {};
+        return false;
+    }
+    Draw(mesh, active);
+    m_pMesh = &mesh;
+    return true;
+}
+
+void CFrameBatch::CopyCorners(const CMesh& mesh, int f, int n, std::vector<GLfloat>& to) const
+{
+    const int first = m_faceFirst[static_cast<size_t>(f)];
+    if (first >= 0)
+    {
+        const GLfloat* c = m_corners.data() + static_cast<size_t>(first) * 6;
+        to.insert(to.end(), c, c + static_cast<size_t>(n) * 6);
+        return;
+    }
+    // An indexed triangle: normal i with vertex i.
+    const int* V = mesh.m_faceVertices[f];
+    for (int k = 0; k < n; ++k)
+    {
+        const CVector3& nv = mesh.m_normals[V[k]];
+        const GLfloat* p = m_positions.data() + static_cast<size_t>(V[k]) * 3;
+        to.insert(to.end(), {nv.x, nv.y, nv.z, p[0], p[1], p[2]});
+    }
+}
+
+bool CFrameBatch::DrawFaces(const CMesh& mesh, const int* faces, int count)
+{
+    if (!Holds(mesh))
+    {
+        return false;
+    }
+    m_subsetTriangles.clear();
+    m_subsetQuads.clear();
+    m_subsetPolygons.clear();
+    try
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const int f = faces[i];
+            if (f < 0 || f >= mesh.m_nFaces)
+            {
+                continue;
+            }
+            const int n = mesh.m_faceSizes.GetAt(f);
+            if (DrawnAlone(mesh, f, n))
+            {
+                m_subsetPolygons.push_back(f);
+            }
+            else if (Batched(mesh, f, n))
+            {
+                CopyCorners(mesh, f, n, n == 3 ? m_subsetTriangles : m_subsetQuads);
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_subsetTriangles = {};
+        m_subsetQuads = {};
+        m_subsetPolygons = {};
+        return false;
+    }
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    for (const std::vector<GLfloat>* corners : {&m_subsetTriangles, &m_subsetQuads})
+    {
+        if (!corners->empty())
+        {
+            glNormalPointer(GL_FLOAT, 6 * sizeof(GLfloat), corners->data());
+            glVertexPointer(3, GL_FLOAT, 6 * sizeof(GLfloat), corners->data() + 3);
+            glDrawArrays(corners == &m_subsetTriangles ? GL_TRIANGLES : GL_QUADS, 0,
+                         static_cast<GLsizei>(corners->size() / 6));
+        }
+    }
+    glPopClientAttrib();
+    if (!m_subsetPolygons.empty())
+    {
+        CBlendSlots active;
+        GatherBlendSlots(active);
+        for (int f : m_subsetPolygons)
+        {
+            DrawFaceWith(mesh, f, active);
+        }
+    }
+    glNormal3fv(m_endNormal);
+    return true;
+}

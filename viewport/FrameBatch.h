@@ -1,0 +1,111 @@
+// CFrameBatch: the faces of one frame sent to OpenGL from client arrays, with exactly
+// what CMesh::DrawFace sends face by face: the same faces in the same order, triangles as
+// GL_TRIANGLES and quads as GL_QUADS with their corners deformed by the blend shapes,
+// larger polygons undeformed, faces of fewer than three corners and faces with a vertex
+// index outside the mesh not drawn, a face without usable normals drawn with the normal
+// sent last.
+//
+//   CFrameBatch& batch = FrameBatch();
+//   if (!batch.DrawMesh(mesh, active)) { ... face by face ... }   // out of memory
+//   batch.DrawFaces(mesh, faces, n);   // some faces again, in the same frame
+//   batch.EndFrame();
+//
+// The arrays are scratch: DrawMesh fills them anew from the current weights at every
+// frame and keeps only their capacity; EndFrame forgets what they hold, so no deformed
+// position outlives its frame.
+#pragma once
+
+#include "BlendDeform.h"
+#include "CMesh.h"
+
+#include <GL/gl.h>
+
+#include <vector>
+
+class CFrameBatch
+{
+public:
+    // Draws every face of mesh. False when the arrays cannot be had (out of memory):
+    // then nothing was drawn and the caller draws the faces one by one.
+    bool DrawMesh(const CMesh& mesh, const CBlendSlots& active);
+    // Whether the arrays hold mesh's frame (DrawMesh succeeded and EndFrame has not run).
+    bool Holds(const CMesh& mesh) const { return m_pMesh == &mesh; }
+    // Draws the listed faces of this frame's mesh again, with the positions and normals
+    // the frame gave them: triangles, then quads, then larger polygons. An index outside
+    // the mesh, and a face the frame did not draw, draws nothing. False, and nothing
+    // drawn, when the arrays do not hold mesh or there is no room for the copies.
+    bool DrawFaces(const CMesh& mesh, const int* faces, int count);
+    void EndFrame() { m_pMesh = nullptr; }
+
+private:
+    // Where a run's vertices come from. A triangle whose normal indices are its vertex
+    // indices is drawn by index from one entry a vertex. Quads and every other triangle
+    // are drawn from one entry a corner with glDrawArrays: OpenGL may cut an indexed quad
+    // into triangles along the other diagonal than the quad of glBegin, which changes
+    // the pixels, while glDrawArrays gives exactly glBegin's.
+    enum class ESource
+    {
+        kVertices,
+        kCorners,
+        kAlone, // a larger polygon, drawn by DrawFaceWith
+    };
+    struct CRun
+    {
+        GLenum m_mode;
+        ESource m_source;
+        int m_nFirst; // first index, first corner, or the polygon's face
+        int m_nCount;
+        GLfloat m_normal[3]; // a polygon's: the normal current before it
+    };
+
+    void Build(const CMesh& mesh, const CBlendSlots& active);
+    void Draw(const CMesh& mesh, const CBlendSlots& active) const;
+    void AddRun(GLenum mode, ESource source, int first, int count);
+    // Appends face f's corners, normal then position (6 floats each), as the frame drew them.
+    void CopyCorners(const CMesh& mesh, int f, int n, std::vector<GLfloat>& to) const;
+
+    const CMesh* m_pMesh = nullptr;
+    GLfloat m_endNormal[3] = {0.0f, 0.0f, 1.0f};
+    std::vector<GLfloat> m_positions; // deformed, 3 a vertex
+    std::vector<GLuint> m_indices;    // the indexed triangles' corners
+    std::vector<GLfloat> m_corners;   // normal and deformed position, 6 a corner
+    std::vector<int> m_faceFirst;     // face f's first corner in m_corners, or -1
+    std::vector<CRun> m_runs;
+    // DrawFaces: the triangles' and the quads' corners, the polygons.
+    std::vector<GLfloat> m_subsetTriangles;
+    std::vector<GLfloat> m_subsetQuads;
+    std::vector<int> m_subsetPolygons;
+};
+
+// The one batch of the program's head view.
+CFrameBatch& FrameBatch();
+
+// True when every one of the n indices lies in 0 .. count - 1. The reader guarantees it
+// for the meshes it makes; a mesh built another way must still not be read outside.
+inline bool CornersInRange(const int* indices, int n, int count)
+{
+    bool inside = true;
+    for (int c = 0; c < n; ++c)
+    {
+        inside &= static_cast<unsigned>(indices[c]) < static_cast<unsigned>(count);
+    }
+    return inside;
+}
+
+// The normal list of face f of n corners, or null when the face has none it can use.
+inline const int* FaceNormals(const CMesh& mesh, int f, int n)
+{
+    if (!mesh.m_faceNormals || !mesh.m_normals)
+    {
+        return nullptr;
+    }
+    const int* normals = mesh.m_faceNormals[f];
+    if (!normals || !CornersInRange(normals, n, mesh.m_nNormals))
+    {
+        return nullptr;
+    }
+    return normals;
+}
+
+// Face f drawn alone, as CMesh::DrawFace draws it (MeshDrawing.cpp).
+void DrawFaceWith(const CMesh& mesh, int f, const CBlendSlots& active);
