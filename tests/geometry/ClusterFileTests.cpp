@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -325,3 +329,72 @@ TEST(ClusterFileTest, LoadNamesTheFileAndTheSystemsReason)
     EXPECT_EQ(file.m_clusters[0].m_faces.size(), 20000u);
     EXPECT_EQ(file.m_clusters[0].m_name.GetLength(), 100000);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_SANITIZED 1
+#endif
+#endif
+
+#ifndef VELMORA_SANITIZED
+// A file too big for the memory left: the reason, not a crash. In a child whose address
+// space is capped a little above what it uses (the sanitizers reserve too much to cap).
+TEST(ClusterFileTest, AFileTooBigForMemoryIsRefusedWithAReason)
+{
+    auto head = TriangleAndQuad();
+    std::string cluster = "{\"name\": \"A\", \"color\": \"#ffffff\", \"faces\": [";
+    cluster.reserve(cluster.size() + 3 * 20000000 + 8);
+    for (int i = 0; i < 20000000; ++i)
+    {
+        cluster += "1, ";
+    }
+    cluster += "1]}";
+    const std::string bytes = FileFor(*head, cluster);
+    cluster = std::string();
+    int pipes[2];
+    ASSERT_EQ(pipe(pipes), 0);
+    pid_t child = fork();
+    if (child == 0)
+    {
+        close(pipes[0]);
+        std::string reason = "no limit";
+        rlimit limit{};
+        if (getrlimit(RLIMIT_AS, &limit) == 0)
+        {
+            // What the child has mapped now, and 64 MB more.
+            long long mapped = 0;
+            if (FILE* status = std::fopen("/proc/self/status", "r"))
+            {
+                char line[256];
+                while (std::fgets(line, sizeof line, status))
+                {
+                    std::sscanf(line, "VmSize: %lld kB", &mapped);
+                }
+                std::fclose(status);
+            }
+            limit.rlim_cur = static_cast<rlim_t>(mapped * 1024 + (64ll << 20));
+            if (mapped > 0 && setrlimit(RLIMIT_AS, &limit) == 0)
+            {
+                CClusterFile file;
+                reason = file.Parse(bytes) ? "read" : file.m_error.str();
+            }
+        }
+        ssize_t written = write(pipes[1], reason.data(), reason.size());
+        _exit(written == static_cast<ssize_t>(reason.size()) ? 0 : 1);
+    }
+    close(pipes[1]);
+    std::string reason;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;)
+    {
+        reason.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipes[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
+    EXPECT_EQ(reason, "there is not enough memory to read it");
+}
+#endif
