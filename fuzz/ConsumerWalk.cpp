@@ -98,6 +98,7 @@ public:
         return n;
     }
     void Rewind() override { m_nPos = 0; }
+    size_t MaxBytes() const override { return m_nSize; }
 
 private:
     const char* m_pData;
@@ -106,10 +107,11 @@ private:
     size_t m_nPos = 0;
 };
 
-// 1, 2, 4, ... 4096 bytes, chosen by the input itself so that a finding replays alike.
+// 1, 2, 4, ... 4096 bytes, chosen by the input itself so that a finding replays alike;
+// at least a 256th of the input, which bounds the reads a large input costs.
 size_t PieceSize(const uint8_t* data, size_t size)
 {
-    return size_t(1) << (InputHash(data, size) % 13);
+    return std::max(size_t(1) << (InputHash(data, size) % 13), size / 256);
 }
 
 std::string CompareReads(const CObjReader& first, const CMesh& a, const CObjReader& second,
@@ -362,9 +364,51 @@ std::string WalkBlendShape(CMesh& head, CMesh& target)
     theApp.ResetModel();
     return fault;
 }
+// A mesh of the same elements and faces, built as the reader builds one.
+CMesh* CopyMesh(const CMesh& mesh)
+{
+    CMesh* copy = new CMesh;
+    copy->Allocate(mesh.m_nFaces, mesh.m_nVertices, mesh.m_nNormals, mesh.m_nTexCoords);
+    for (int i = 0; i < mesh.m_nVertices; ++i)
+    {
+        copy->AddVertex(mesh.m_vertices[i].x, mesh.m_vertices[i].y, mesh.m_vertices[i].z);
+    }
+    for (int i = 0; i < mesh.m_nNormals; ++i)
+    {
+        copy->AddNormal(mesh.m_normals[i].x, mesh.m_normals[i].y, mesh.m_normals[i].z);
+    }
+    for (int i = 0; i < mesh.m_nTexCoords; ++i)
+    {
+        copy->AddTexCoord(mesh.m_texCoords[i].x, mesh.m_texCoords[i].y, mesh.m_texCoords[i].z);
+    }
+    std::vector<int> lists[3];
+    for (int f = 0; f < mesh.m_nFaces; ++f)
+    {
+        const int n = mesh.m_faceSizes[f];
+        const int* from[3] = {mesh.m_faceVertices[f], mesh.m_faceTexCoords[f],
+                              mesh.m_faceNormals[f]};
+        for (int l = 0; l < 3; ++l)
+        {
+            lists[l].clear();
+            for (int c = 0; from[l] && c < n; ++c)
+            {
+                lists[l].push_back(from[l][c] + 1);
+            }
+        }
+        copy->AddFaceWithLists(n, lists[0].data(), from[1] ? lists[1].data() : nullptr,
+                               from[2] ? lists[2].data() : nullptr);
+    }
+    return copy;
+}
 } // namespace
 
-uint64_t InputHash(const uint8_t* data, size_t size)
+// Not instrumented where the compiler allows it: its coverage says nothing, and it runs
+// over every byte of every input.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
+uint64_t
+InputHash(const uint8_t* data, size_t size)
 {
     uint64_t hash = 14695981039346656037ull;
     for (size_t i = 0; i < size; ++i)
@@ -525,6 +569,35 @@ std::string ReadAndWalk(const uint8_t* data, size_t size, const std::string& scr
     }
     if (fault.empty())
     {
+        fault = WalkAsConsumers(*head, *target);
+    }
+    delete target;
+    delete head;
+    return fault;
+}
+
+std::string ReadOnceAndWalk(const uint8_t* data, size_t size)
+{
+    CObjReader reader;
+    reader.LoadFromMemory(reinterpret_cast<const char*>(data), size);
+    CMesh* head = reader.Detach();
+    if (!head)
+    {
+        return "bytes in memory gave no mesh: " + reader.m_error.str();
+    }
+    std::string fault;
+    if (!reader.m_error.IsEmpty())
+    {
+        fault = "bytes in memory reported an error: " + reader.m_error.str();
+    }
+    if (fault.empty())
+    {
+        fault = CheckReadMesh(reader, *head);
+    }
+    CMesh* target = nullptr;
+    if (fault.empty())
+    {
+        target = CopyMesh(*head);
         fault = WalkAsConsumers(*head, *target);
     }
     delete target;

@@ -4,12 +4,13 @@
 // the mesh against itself followed by the deformed walk of the drawing.
 //
 //   std::string fault = ReadAndWalk(bytes, size, scratchPath);   // "" when all held
+//   std::string fault = ReadOnceAndWalk(bytes, size);              // the cheap way
 //
-// The fuzzer runs it on every input and the reliability tests on every input that once
-// failed. A read outside an array is left for AddressSanitizer to catch; what the walk
-// itself can see (an index past its element count, a list count that disagrees with the
-// slots, a read that differs from the same bytes read in pieces, a blend delta of
-// a mesh against itself that is not zero) comes back as a description of the first fault.
+// The fuzzer runs one of them on every input, and the reliability tests both (and the
+// file path) on every input that once failed. A read outside an array is left for AddressSanitizer
+// to catch; what the walk itself can see (an index past its element count, a list count that
+// disagrees with the slots, a read that differs from the same bytes read in pieces, a blend delta
+// of a mesh against itself that is not zero) comes back as a description of the first fault.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +22,13 @@ class CObjReader;
 
 // Reads the bytes as a head: written to scratchPath and read the way the program reads a
 // head (Load, Detach), or from memory in one piece when scratchPath is empty. Reads them
-// once more from memory in pieces of 1 to 4096 bytes (a size the bytes choose), compares
-// the two reads and walks both meshes.
+// once more from memory in pieces of 1 to 4096 bytes (a size the bytes choose, at least a
+// 256th of them), compares the two reads and walks both meshes.
 std::string ReadAndWalk(const uint8_t* data, size_t size, const std::string& scratchPath);
+
+// Reads the bytes from memory once and walks the mesh with a copy of it as the target:
+// the same walk for half the reading, without the comparison of two reads.
+std::string ReadOnceAndWalk(const uint8_t* data, size_t size);
 
 // FNV-1a of the bytes: the choices the fuzzer makes from an input, so that it replays alike.
 uint64_t InputHash(const uint8_t* data, size_t size);
@@ -34,6 +39,6 @@ uint64_t InputHash(const uint8_t* data, size_t size);
 std::string CheckReadMesh(const CObjReader& reader, const CMesh& mesh);
 
 // Bounding box, Center, face lists, face rectangles and the blend-shape walk. The head
-// is centred as the head view centres it; target (read from the same bytes) is registered
-// against it as a blend shape.
+// is centred as the head view centres it; target (read from the same bytes, or a copy of
+// the head made before) is registered against it as a blend shape.
 std::string WalkAsConsumers(CMesh& head, CMesh& target);

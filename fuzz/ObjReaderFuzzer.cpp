@@ -1,8 +1,10 @@
 // libFuzzer target: arbitrary bytes as an OBJ file, read as a head and walked as every
-// consumer walks a head mesh. One input in kFileShare (chosen by its hash, so that a
-// finding replays alike) goes through the reader's real path, a file on disk read by
-// Load; the others are read from memory, which costs no system call. Any fault the walk
-// sees aborts with its description; sanitizers report the rest.
+// consumer walks a head mesh. The input's hash chooses how, so that a finding replays
+// alike: one input in kFileShare goes through the reader's real path (a file on disk read
+// by Load) and is read once more in pieces and compared; one in kTwiceShare is read from
+// memory whole and in pieces and compared; the others are read from memory once, which
+// costs the least. Any fault the walk sees aborts with its description; sanitizers report
+// the rest.
 #include "ConsumerWalk.h"
 
 #include <cstdio>
@@ -12,7 +14,8 @@
 
 namespace
 {
-constexpr uint64_t kFileShare = 16;
+constexpr uint64_t kFileShare = 64;
+constexpr uint64_t kTwiceShare = 16;
 std::string g_scratchPath;
 
 void RemoveScratch()
@@ -41,8 +44,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const bool throughFile = (InputHash(data, size) >> 32) % kFileShare == 0;
-    std::string fault = ReadAndWalk(data, size, throughFile ? g_scratchPath : std::string());
+    const uint64_t choice = InputHash(data, size) >> 32;
+    std::string fault = choice % kFileShare == 0    ? ReadAndWalk(data, size, g_scratchPath)
+                        : choice % kTwiceShare == 1 ? ReadAndWalk(data, size, std::string())
+                                                    : ReadOnceAndWalk(data, size);
     if (!fault.empty())
     {
         std::fprintf(stderr, "velmora fuzz fault: %s\n", fault.c_str());

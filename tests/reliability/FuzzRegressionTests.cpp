@@ -1,5 +1,5 @@
 // Every input the fuzzer ever failed on, replayed through the fuzzer's own read and
-// consumer walk, on both of its paths: through a file and from memory.
+// consumer walk, on each of its paths: through a file, from memory twice, and once.
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "ConsumerWalk.h"
@@ -41,6 +41,7 @@ void Replay(const char* folder)
         const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
         EXPECT_EQ(ReadAndWalk(data, bytes.size(), dir.File("replay.obj")), "");
         EXPECT_EQ(ReadAndWalk(data, bytes.size(), ""), "");
+        EXPECT_EQ(ReadOnceAndWalk(data, bytes.size()), "");
     }
 }
 } // namespace
