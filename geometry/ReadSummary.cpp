@@ -2,7 +2,13 @@
 
 #include "CMeshReader.h"
 
-CString ReadProblemsText(const CString& path, const CMeshReader& reader)
+CString QuotedFileName(const CString& path)
+{
+    const int slash = path.ReverseFind('/');
+    return "\"" + (slash >= 0 ? path.Mid(slash + 1) : path) + "\"";
+}
+
+CString ReadProblemsText(const CString& path, const CMeshReader& reader, bool bNamed)
 {
     CString text;
     if (!reader.m_error.IsEmpty())
@@ -11,8 +17,6 @@ CString ReadProblemsText(const CString& path, const CMeshReader& reader)
     }
     if (reader.m_nProblems > 0 && !reader.m_problems.empty())
     {
-        const int slash = path.ReverseFind('/');
-        const CString name = slash >= 0 ? path.Mid(slash + 1) : path;
         const CMeshProblem& first = reader.m_problems.front();
         CString where;
         if (first.m_nLine > 0)
@@ -25,9 +29,13 @@ CString ReadProblemsText(const CString& path, const CMeshReader& reader)
             where = "; the first";
         }
         CString problems;
-        problems.Format("\"%s\": %d %s while reading%s: %s", name.GetString(), reader.m_nProblems,
+        problems.Format("%d %s while reading%s: %s", reader.m_nProblems,
                         reader.m_nProblems == 1 ? "problem" : "problems", where.GetString(),
                         first.m_message.GetString());
+        if (bNamed)
+        {
+            problems = QuotedFileName(path) + ": " + problems;
+        }
         text = text.IsEmpty() ? problems : text + "; " + problems;
     }
     return text;

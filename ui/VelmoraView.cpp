@@ -177,7 +177,8 @@ void CVelmoraView::OnFaceShape()
     reader->Load(dlg.m_fileName);
     CMesh* head = reader->Detach();
     CString readError = reader->m_error;
-    CString problems = head ? ReadProblemsText(dlg.m_fileName, *reader) : CString();
+    const bool faceless = head && head->m_nFaces == 0;
+    CString problems = head ? ReadProblemsText(dlg.m_fileName, *reader, !faceless) : CString();
     delete reader;
     theApp.WriteFaceShapeName(dlg.m_fileName);
     if (CProfile::LastWriteFailed())
@@ -198,9 +199,9 @@ void CVelmoraView::OnFaceShape()
     if (head)
     {
         CString text;
-        if (head->m_nFaces == 0)
+        if (faceless)
         {
-            text = "\"" + dlg.m_fileName + "\" has no faces: the head view shows nothing";
+            text = QuotedFileName(dlg.m_fileName) + " has no faces: the head view shows nothing";
         }
         if (!problems.IsEmpty())
         {

@@ -351,12 +351,11 @@ TEST_F(FormViewTest, WhatTheReaderSkippedShowsInTheStatusBar)
          "index 8 (vertices are numbered 1 to 7)",
          0},
         {"a head without faces", ID_FACE_SHAPE, flat,
-         "\"" + flat + "\" has no faces: the head view shows nothing", 0},
+         "\"flat.obj\" has no faces: the head view shows nothing", 0},
         {"a head whose faces were all skipped", ID_FACE_SHAPE, lone,
-         "\"" + lone +
-             "\" has no faces: the head view shows nothing; \"lone.obj\": 2 problems while "
-             "reading; the first, on line 2: face skipped: corner 2 has vertex index 2 (the "
-             "file has 1 vertex)",
+         "\"lone.obj\" has no faces: the head view shows nothing; 2 problems while reading; "
+         "the first, on line 2: face skipped: corner 2 has vertex index 2 (the file has 1 "
+         "vertex)",
          0},
         {"a clean head", ID_FACE_SHAPE, m_headPath, "Ready", 0},
         {"a blend shape with a number replaced", IDC_NEW_BLEND_SHAPE, odd,
