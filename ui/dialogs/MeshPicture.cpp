@@ -38,7 +38,7 @@ Vec Normalized(double x, double y, double z)
 // its lit colour's intensity (the colour is the skin times it, per channel clamped).
 struct Corner
 {
-    double sx, sy, inv;
+    float sx, sy, inv;
     float light;
 };
 
@@ -59,10 +59,12 @@ public:
         {
             return;
         }
-        const double minX = std::max(0.0, std::floor(std::min({a.sx, b.sx, c.sx})));
-        const double maxX = std::min(m_nWidth - 1.0, std::ceil(std::max({a.sx, b.sx, c.sx})));
-        const double minY = std::max(0.0, std::floor(std::min({a.sy, b.sy, c.sy})));
-        const double maxY = std::min(m_nHeight - 1.0, std::ceil(std::max({a.sy, b.sy, c.sy})));
+        const double minX = std::max(0.0, std::floor(double(std::min({a.sx, b.sx, c.sx}))));
+        const double maxX =
+            std::min(m_nWidth - 1.0, std::ceil(double(std::max({a.sx, b.sx, c.sx}))));
+        const double minY = std::max(0.0, std::floor(double(std::min({a.sy, b.sy, c.sy}))));
+        const double maxY =
+            std::min(m_nHeight - 1.0, std::ceil(double(std::max({a.sy, b.sy, c.sy}))));
         if (minX > maxX || minY > maxY)
         {
             return;
@@ -101,10 +103,13 @@ public:
     std::vector<float> m_light; // negative where nothing was drawn
 };
 
+const Vec g_light0 = Normalized(kLight0[0], kLight0[1], kLight0[2]);
+const Vec g_light1 = Normalized(kLight1[0], kLight1[1], kLight1[2]);
+
 float Lighting(const Vec& n)
 {
-    static const Vec l0 = Normalized(kLight0[0], kLight0[1], kLight0[2]);
-    static const Vec l1 = Normalized(kLight1[0], kLight1[1], kLight1[2]);
+    const Vec& l0 = g_light0;
+    const Vec& l1 = g_light1;
     const double d0 = std::max(0.0, n.x * l0.x + n.y * l0.y + n.z * l0.z);
     const double d1 = std::max(0.0, n.x * l1.x + n.y * l1.y + n.z * l1.z);
     return static_cast<float>(kAmbient + kDiffuse * (d0 + d1));
@@ -148,22 +153,36 @@ bool RenderMeshPicture(CMesh& mesh, int width, int height, std::vector<DWORD>& p
     const double scaleY = sh / (2.0 * tangent);
     const double nearest = distance * 1e-3;
 
-    auto project = [&](int v, float light, Corner& corner)
+    // Every vertex placed and every normal lit once, not once per corner. A vertex
+    // behind the eye or without a place (NaN) gets a NaN inverse distance.
+    std::vector<Corner> placed(static_cast<size_t>(mesh.m_nVertices));
+    for (int v = 0; v < mesh.m_nVertices; ++v)
     {
         const CVector3& p = mesh.m_vertices[v];
         const double x = p.x - center.x;
         const double y = p.y - center.y;
         const double eyeDistance = distance - (p.z - center.z);
+        Corner& corner = placed[static_cast<size_t>(v)];
         if (!(eyeDistance > nearest) || !std::isfinite(x) || !std::isfinite(y))
         {
-            return false; // behind the eye, or a vertex without a place (NaN)
+            corner.inv = std::nanf("");
+            continue;
         }
-        corner.inv = 1.0 / eyeDistance;
-        corner.sx = sw / 2.0 + x * corner.inv * scaleX;
-        corner.sy = sh / 2.0 - y * corner.inv * scaleY;
-        corner.light = light;
-        return true;
-    };
+        const double inv = 1.0 / eyeDistance;
+        corner.inv = static_cast<float>(inv);
+        corner.sx = static_cast<float>(sw / 2.0 + x * inv * scaleX);
+        corner.sy = static_cast<float>(sh / 2.0 - y * inv * scaleY);
+    }
+    std::vector<float> lit(static_cast<size_t>(mesh.m_nNormals));
+    for (int n = 0; n < mesh.m_nNormals; ++n)
+    {
+        const CVector3& m = mesh.m_normals[n];
+        lit[static_cast<size_t>(n)] = Lighting(Normalized(m.x, m.y, m.z));
+    }
+    if (cancel && cancel->load(std::memory_order_relaxed))
+    {
+        return false;
+    }
 
     std::vector<Corner> corners;
     bool drawn = false;
@@ -179,9 +198,10 @@ bool RenderMeshPicture(CMesh& mesh, int width, int height, std::vector<DWORD>& p
             continue;
         }
         const int* vertices = mesh.m_faceVertices[f];
-        const int* normals = mesh.m_faceNormals ? mesh.m_faceNormals[f] : nullptr;
+        const int* normals =
+            mesh.m_faceNormals && mesh.m_nNormals > 0 ? mesh.m_faceNormals[f] : nullptr;
         float flat = 0.0f;
-        if (!normals || mesh.m_nNormals == 0)
+        if (!normals)
         {
             // Newell's normal of the polygon, turned to the viewer (+z in eye space).
             double nx = 0, ny = 0, nz = 0;
@@ -200,21 +220,17 @@ bool RenderMeshPicture(CMesh& mesh, int width, int height, std::vector<DWORD>& p
                 nz = -nz;
             }
             flat = Lighting(Normalized(nx, ny, nz));
-            normals = nullptr;
         }
         corners.resize(static_cast<size_t>(n));
-        bool placed = true;
-        for (int c = 0; c < n && placed; ++c)
+        bool inFront = true;
+        for (int c = 0; c < n && inFront; ++c)
         {
-            float light = flat;
-            if (normals)
-            {
-                const CVector3& m = mesh.m_normals[normals[c]];
-                light = Lighting(Normalized(m.x, m.y, m.z));
-            }
-            placed = project(vertices[c], light, corners[static_cast<size_t>(c)]);
+            Corner& corner = corners[static_cast<size_t>(c)];
+            corner = placed[static_cast<size_t>(vertices[c])];
+            corner.light = normals ? lit[static_cast<size_t>(normals[c])] : flat;
+            inFront = !std::isnan(corner.inv);
         }
-        if (!placed)
+        if (!inFront)
         {
             continue;
         }
