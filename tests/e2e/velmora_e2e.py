@@ -5,7 +5,8 @@ Starts velmora on the X display this test runs on (scripts/test runs the suite u
 xvfb-run), with a profile of its own that names the sample head, and works it as a user
 would with xdotool: the lit head on its grey background, Disp to the wireframe and back,
 a Ctrl-drag that turns the head and Center that brings it back, a blend shape added with
-New... and its slider dragged, a cluster made, chosen and filled by a Shift sweep, the
+New... and its slider dragged, a target of other faces asked about and declined, a head
+with vertex lines deleted read with its problems in the status bar, a cluster made, chosen and filled by a Shift sweep, the
 clusters written with File, Export Clusters..., the About box opened and closed with
 Escape, and File, Exit by the keyboard; then a second run reads the clusters back with
 File, Import Clusters... .
@@ -353,6 +354,71 @@ class EndToEnd:
             raise Failure("the deformed head is not drawn lit")
         self.shot("jaw-open", image)
 
+    def test_topology_check(self):
+        log("a target whose faces are not the head's is asked about, and No adds nothing;")
+        log("a head with vertex lines deleted is read with its problems in the status bar")
+        with open(os.path.join(self.assets, "smile.obj"), encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        faces = [i for i, line in enumerate(lines) if line.startswith("f ")]
+        corners = lines[faces[99]].split()[1:]
+        lines[faces[99]] = " ".join(["f"] + corners[1:] + corners[:1])
+        changed = os.path.join(self.work, "changed.obj")
+        with open(changed, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines))
+        listbox = self.main.rect(1016)
+        before = grab()
+        click(self.main.centre(1011))
+        dialog = Window(wait_for("the Head shape dialog",
+                                 lambda: self.alive() and self.map.window(r"^Head shape selection$")))
+        focus(dialog.wid)
+        click(dialog.centre(1010))
+        xdo("type", "--delay", 10, "Wrong")
+        click(dialog.centre(1000))
+        xdo("type", "--delay", 5, changed)
+        click(dialog.centre(1))
+
+        def box():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Velmora$"],
+                                   capture_output=True, text=True).stdout.split()
+            return found[0] if found else None
+
+        wid = wait_for("the topology box", lambda: self.alive() and box())
+        time.sleep(0.5)
+        self.shot("topology-box")
+        focus(int(wid))
+        xdo("key", "Return")  # No is the default button
+        wait_for("the box to close", lambda: not window_exists(int(wid)))
+        time.sleep(0.5)
+        if difference(grab(), before, listbox, step=1, tolerance=40) > 0.002:
+            raise Failure("No added an entry to the blend-shape list")
+
+        with open(os.path.join(self.assets, "head.obj"), encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        first = [i for i, line in enumerate(lines) if line.startswith("v ")][1000]
+        del lines[first:first + 100]
+        holed = os.path.join(self.work, "head-100.obj")
+        with open(holed, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines))
+        for path, wanted in ((holed, '"head-100.obj": '), (os.path.join(self.assets, "head.obj"),
+                                                         "Ready")):
+            lines_before = len(status_lines(self.status_log))
+            click(self.main.centre(1002))
+            dialog = Window(wait_for("the Head shape dialog", lambda: self.alive() and
+                                     self.map.window(r"^Head shape selection$")))
+            focus(dialog.wid)
+            click(dialog.centre(1000))
+            xdo("type", "--delay", 5, path)
+            click(dialog.centre(1))
+            said = wait_for(f"the status bar to begin with {wanted}", lambda: next(
+                (line for line in status_lines(self.status_log)[lines_before:]
+                 if line.startswith(wanted)), None), timeout=30)
+            log(f"  status bar: {said}")
+            if path == holed:
+                if " problems while reading; the first, on line " not in said:
+                    raise Failure(f"the status bar does not count the problems: {said}")
+                self.shot("head-with-problems")
+        wait_for("the head", self.lit_head)
+
     def test_cluster(self):
         log("New... beside Clusters, a click on the item and a Shift sweep grow the cluster")
         listview = self.main.rect(1008)
@@ -540,6 +606,7 @@ def main():
         test.test_disp()
         test.test_turn_and_center()
         test.test_blend_shape()
+        test.test_topology_check()
         test.test_cluster()
         if args.readme_image:
             test.save_readme_image(args.readme_image)
