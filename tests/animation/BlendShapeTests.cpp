@@ -255,6 +255,12 @@ TEST_F(BlendShapeTest, TargetsThatAreNotTheHeadsMeshAreAddedOnlyWhenTheUserSaysY
                    FaceVertices(head, f) + ", face " + std::to_string(f + 1) + " of the file has " +
                    FaceVertices(t.m_text, f) + ".";
         }
+        else if (!t.m_bSameFaces && f == 14964)
+        {
+            what = "\"" + path +
+                   "\" does not have the head's faces: it has 14965 faces, the head 14964 "
+                   "faces; face 14965 of the file (vertices 1 2 3) is not the head's.";
+        }
         else if (!t.m_bSameFaces)
         {
             what = "\"" + path +

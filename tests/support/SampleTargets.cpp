@@ -163,5 +163,6 @@ std::vector<CSampleTarget> SampleTargets()
         fewer.erase(fewer.begin() + static_cast<long>(FaceLine(fewer, 14963)));
         targets.push_back({"fewer faces", Join(fewer), false, 14963, false});
     }
+    targets.push_back({"a face more", smile + "f 1/1/1 2/2/2 3/3/3\n", false, 14964, false});
     return targets;
 }
