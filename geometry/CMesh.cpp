@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <sys/mman.h>
 
@@ -11,16 +13,69 @@ constexpr int kFirstBlock = 1024;
 constexpr int kMaxBlock = 1024 * 1024;
 
 // Arrays of a head's size take most of a read's time in page faults; on huge pages they
-// take 512 times fewer. Small arrays come from the ordinary heap.
+// take 512 times fewer. They come straight from the kernel, which hands them out zeroed
+// and backs each page only when it is first written: nothing is written twice, and a slot
+// array that stays null costs nothing. Small arrays, and every array under AddressSanitizer
+// (which then checks their bounds), come from the heap.
 constexpr size_t kHugePage = 2 * 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapLargeArrays = false;
+#else
+constexpr bool kMapLargeArrays = true;
+#endif
 
-void* AllocateArray(size_t bytes)
+bool IsMapped(size_t bytes)
 {
-    if (bytes < 2 * kHugePage)
+    return kMapLargeArrays && bytes >= 2 * kHugePage;
+}
+
+// Whole pages: the last huge page of an array is not used as one, which would make all of
+// it resident for the few bytes the array needs of it.
+size_t MappedSize(size_t bytes)
+{
+    constexpr size_t kPage = 4096;
+    return (bytes + kPage - 1) & ~(kPage - 1);
+}
+
+// Storage for bytes > 0, zeroed when zero is set (mapped storage always is); throws
+// std::bad_alloc when there is none. The heap is asked through malloc, which reports
+// failure by its result under the sanitizers too, whose operator new aborts instead.
+void* AllocateArray(size_t bytes, bool zero = true)
+{
+    if (!IsMapped(bytes))
     {
-        return ::operator new(bytes);
+        void* p = zero ? std::calloc(bytes, 1) : std::malloc(bytes);
+        if (!p)
+        {
+            throw std::bad_alloc();
+        }
+        return p;
     }
-    void* p = ::operator new(bytes, std::align_val_t(kHugePage));
+    // Mapped a huge page longer than needed, then trimmed to start on a huge page.
+    const size_t size = MappedSize(bytes);
+    if (size < bytes || size + kHugePage < size)
+    {
+        throw std::bad_alloc();
+    }
+    const size_t mappedSize = size + kHugePage;
+    void* mapped =
+        ::mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+    {
+        throw std::bad_alloc();
+    }
+    char* base = static_cast<char*>(mapped);
+    char* p = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + kHugePage - 1) &
+                                      ~std::uintptr_t(kHugePage - 1));
+    if (p > base)
+    {
+        ::munmap(base, static_cast<size_t>(p - base));
+    }
+    char* tail = p + size;
+    if (tail < base + mappedSize)
+    {
+        ::munmap(tail, static_cast<size_t>(base + mappedSize - tail));
+    }
     ::madvise(p, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
     return p;
 }
@@ -31,55 +86,62 @@ void FreeArray(void* p, size_t bytes)
     {
         return;
     }
-    if (bytes < 2 * kHugePage)
+    if (IsMapped(bytes))
     {
-        ::operator delete(p);
+        ::munmap(p, MappedSize(bytes));
     }
     else
     {
-        ::operator delete(p, std::align_val_t(kHugePage));
+        std::free(p);
     }
 }
 
-CVector3* NewVectors(int n)
+size_t VectorBytes(int n)
 {
-    if (n <= 0)
-    {
-        return nullptr;
-    }
-    CVector3* v = static_cast<CVector3*>(AllocateArray(sizeof(CVector3) * static_cast<size_t>(n)));
-    for (int i = 0; i < n; ++i)
+    return sizeof(CVector3) * static_cast<size_t>(n);
+}
+
+// Storage for n vectors, none of them constructed yet; null when n is 0.
+CVector3* NewVectorStorage(int n)
+{
+    return n > 0 ? static_cast<CVector3*>(AllocateArray(VectorBytes(n))) : nullptr;
+}
+
+void ConstructVectors(CVector3* v, int from, int to)
+{
+    for (int i = from; i < to; ++i)
     {
         new (v + i) CVector3;
     }
-    return v;
 }
 
-void DeleteVectors(CVector3* v, int n)
+void DeleteVectors(CVector3* v, int nConstructed, int nCapacity)
 {
     if (!v)
     {
         return;
     }
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < nConstructed; ++i)
     {
         v[i].~CVector3();
     }
-    FreeArray(v, sizeof(CVector3) * static_cast<size_t>(n));
+    FreeArray(v, VectorBytes(nCapacity));
 }
 
+size_t SlotBytes(int n)
+{
+    return sizeof(int*) * std::max<size_t>(n > 0 ? static_cast<size_t>(n) : 0, 1);
+}
+
+// n null slots: the storage comes zeroed.
 int** NewSlots(int n)
 {
-    size_t count = n > 0 ? static_cast<size_t>(n) : 0;
-    int** slots = static_cast<int**>(AllocateArray(sizeof(int*) * std::max<size_t>(count, 1)));
-    std::fill(slots, slots + count, nullptr);
-    return slots;
+    return static_cast<int**>(AllocateArray(SlotBytes(n)));
 }
 
 void DeleteSlots(int** slots, int n)
 {
-    size_t count = n > 0 ? static_cast<size_t>(n) : 0;
-    FreeArray(slots, sizeof(int*) * std::max<size_t>(count, 1));
+    FreeArray(slots, SlotBytes(n));
 }
 } // namespace
 
@@ -88,7 +150,7 @@ CMesh::CMesh()
       m_vertices(nullptr), m_texCoords(nullptr), m_normals(nullptr), m_nVertices(0),
       m_nTexCoords(0), m_nNormals(0), m_nFaces(0), m_nFaceTexCoords(0), m_nFaceNormals(0),
       m_pBlockNext(nullptr), m_nBlockLeft(0), m_nNextBlockSize(kFirstBlock), m_nSlots(0),
-      m_nVertexCapacity(0), m_nNormalCapacity(0), m_nTexCoordCapacity(0)
+      m_nVertexCapacity(0), m_nNormalCapacity(0), m_nTexCoordCapacity(0), m_bElementsComplete(true)
 {
 }
 
@@ -106,31 +168,56 @@ CMesh::~CMesh()
         DeleteSlots(m_faceTexCoords, m_nSlots);
         DeleteSlots(m_faceNormals, m_nSlots);
     }
-    DeleteVectors(m_vertices, m_nVertexCapacity);
-    DeleteVectors(m_normals, m_nNormalCapacity);
-    DeleteVectors(m_texCoords, m_nTexCoordCapacity);
+    // Before FinishAppending only the appended vectors exist.
+    DeleteVectors(m_vertices, m_bElementsComplete ? m_nVertexCapacity : m_nVertices,
+                  m_nVertexCapacity);
+    DeleteVectors(m_normals, m_bElementsComplete ? m_nNormalCapacity : m_nNormals,
+                  m_nNormalCapacity);
+    DeleteVectors(m_texCoords, m_bElementsComplete ? m_nTexCoordCapacity : m_nTexCoords,
+                  m_nTexCoordCapacity);
     m_faceSizes.RemoveAll();
 }
 
 void CMesh::Allocate(int nFaces, int nVertices, int nNormals, int nTexCoords)
 {
-    m_nSlots = nFaces;
-    m_faceVertices = NewSlots(nFaces);
-    m_faceTexCoords = NewSlots(nFaces);
-    m_faceNormals = NewSlots(nFaces);
-    m_nVertexCapacity = nVertices;
-    m_nNormalCapacity = nNormals;
-    m_nTexCoordCapacity = nTexCoords;
-    m_vertices = NewVectors(nVertices);
-    m_normals = NewVectors(nNormals);
-    m_texCoords = NewVectors(nTexCoords);
-    m_faceSizes.Reserve(nFaces);
+    AllocateForAppending(nFaces, nVertices, nNormals, nTexCoords);
+    FinishAppending();
+}
+
+void CMesh::AllocateForAppending(int nFaces, int nVertices, int nNormals, int nTexCoords)
+{
+    m_bElementsComplete = false;
     m_nVertices = 0;
     m_nTexCoords = 0;
     m_nNormals = 0;
     m_nFaces = 0;
     m_nFaceTexCoords = 0;
     m_nFaceNormals = 0;
+    // Each array is recorded as soon as it exists, so that the destructor frees what an
+    // allocation that failed half way has made.
+    m_faceVertices = NewSlots(nFaces);
+    m_nSlots = nFaces;
+    m_faceTexCoords = NewSlots(nFaces);
+    m_faceNormals = NewSlots(nFaces);
+    m_vertices = NewVectorStorage(nVertices);
+    m_nVertexCapacity = nVertices;
+    m_normals = NewVectorStorage(nNormals);
+    m_nNormalCapacity = nNormals;
+    m_texCoords = NewVectorStorage(nTexCoords);
+    m_nTexCoordCapacity = nTexCoords;
+    m_faceSizes.Reserve(nFaces);
+}
+
+void CMesh::FinishAppending()
+{
+    if (m_bElementsComplete)
+    {
+        return;
+    }
+    ConstructVectors(m_vertices, m_nVertices, m_nVertexCapacity);
+    ConstructVectors(m_normals, m_nNormals, m_nNormalCapacity);
+    ConstructVectors(m_texCoords, m_nTexCoords, m_nTexCoordCapacity);
+    m_bElementsComplete = true;
 }
 
 int* CMesh::NewIndexList(int n, const int* oneBased)
@@ -148,7 +235,7 @@ void CMesh::NewIndexBlock(int n)
 {
     int size = std::max(n, m_nNextBlockSize);
     m_indexBlocks.reserve(m_indexBlocks.size() + 1);
-    m_pBlockNext = static_cast<int*>(AllocateArray(sizeof(int) * static_cast<size_t>(size)));
+    m_pBlockNext = static_cast<int*>(AllocateArray(sizeof(int) * static_cast<size_t>(size), false));
     m_indexBlocks.push_back(CIndexBlock{m_pBlockNext, size});
     m_nBlockLeft = size;
     m_nNextBlockSize = std::min(m_nNextBlockSize * 2, kMaxBlock);

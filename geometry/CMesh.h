@@ -11,8 +11,8 @@
 // the picker and the blend shapes.
 //
 // Index lists live in blocks the mesh owns (not one allocation per list), and the element
-// and slot arrays are allocated by Allocate in a way of their own (large ones on huge
-// pages): never free or replace an array or a list of a mesh. No operation reports an
+// and slot arrays are allocated by Allocate in a way of their own (large ones mapped, on
+// huge pages): never free or replace an array or a list of a mesh. No operation reports an
 // error except GetBoundingBox, which returns false for a mesh without faces.
 #pragma once
 
@@ -20,6 +20,7 @@
 #include "CVector3.h"
 #include "PlatformTypes.h"
 
+#include <new>
 #include <vector>
 
 class CMesh
@@ -32,12 +33,24 @@ public:
 
     // Sizes every array once: F slots in each of the three slot arrays (all null),
     // V, N and T zeroed vectors (an element array whose count is 0 stays null).
-    // Note the order: normals before texture coordinates.
+    // Note the order: normals before texture coordinates. Throws std::bad_alloc when the
+    // memory is not there; the mesh then holds what was made and is only fit for deleting.
     void Allocate(int nFaces, int nVertices, int nNormals, int nTexCoords);
+    // Allocate for a mesh that is filled at once (the reader): the vectors come into being
+    // as they are appended, so that each is written once, and FinishAppending then makes
+    // those never appended (0, 0, 0). Until then no element past a count may be read.
+    void AllocateForAppending(int nFaces, int nVertices, int nNormals, int nTexCoords);
+    void FinishAppending();
 
-    void AddVertex(float x, float y, float z) { Set(m_vertices[m_nVertices++], x, y, z); }
-    void AddNormal(float x, float y, float z) { Set(m_normals[m_nNormals++], x, y, z); }
-    void AddTexCoord(float u, float v, float w) { Set(m_texCoords[m_nTexCoords++], u, v, w); }
+    void AddVertex(float x, float y, float z)
+    {
+        new (m_vertices + m_nVertices++) CVector3(x, y, z);
+    }
+    void AddNormal(float x, float y, float z) { new (m_normals + m_nNormals++) CVector3(x, y, z); }
+    void AddTexCoord(float u, float v, float w)
+    {
+        new (m_texCoords + m_nTexCoords++) CVector3(u, v, w);
+    }
     // indices are n 1-based values owned by the caller; the mesh stores a 0-based copy.
     void AddFace(int n, const int* indices);
     // Stores the list in the slot of the face added last, so that a file whose faces
@@ -118,12 +131,6 @@ public:
     CVector3 m_fileOffset;
 
 private:
-    static void Set(CVector3& v, float x, float y, float z)
-    {
-        v.x = x;
-        v.y = y;
-        v.z = z;
-    }
     int* NewIndexList(int n, const int* oneBased);
     // Room for n >= 0 indices in the current block, or in a new one.
     int* TakeIndices(int n)
@@ -162,4 +169,6 @@ private:
     int m_nVertexCapacity;
     int m_nNormalCapacity;
     int m_nTexCoordCapacity;
+    // False between AllocateForAppending and FinishAppending.
+    bool m_bElementsComplete;
 };

@@ -151,7 +151,8 @@ void CObjReader::ReadSource(CObjSource& source)
                 carriageReturnsLeft = 0;
             });
         source.Rewind();
-        m_pMesh->Allocate(m_nFaceLines, m_nVertexLines, m_nNormalLines, m_nTexCoordLines);
+        m_pMesh->AllocateForAppending(m_nFaceLines, m_nVertexLines, m_nNormalLines,
+                                      m_nTexCoordLines);
         m_nLine = 0;
         ScanChunks(
             source, buffer, [this](char* begin, char* end) { ParseChunk(begin, end); },
@@ -170,6 +171,7 @@ void CObjReader::ReadSource(CObjSource& source)
     {
         m_error = e.GetErrorMessage();
     }
+    m_pMesh->FinishAppending();
     DropDanglingFaces();
     FinishReport();
 }

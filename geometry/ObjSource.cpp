@@ -6,6 +6,13 @@
 
 size_t CObjFileSource::Read(char* pBuffer, size_t nCount)
 {
+    // Whole blocks go from the file straight into pBuffer; a request that ends within a
+    // block would make the stream read that block into a buffer of its own and copy it.
+    constexpr size_t kBlock = 4096;
+    if (nCount >= 2 * kBlock)
+    {
+        nCount -= nCount % kBlock;
+    }
     size_t total = 0;
     while (total < nCount)
     {
