@@ -17,8 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -226,6 +230,97 @@ TEST(ShapePreviewTest, ACancelledReadStopsAtOnceAndEndsOnItsOwn)
     EXPECT_FALSE(cancelled->HasPicture());
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_SANITIZED 1
+#endif
+#endif
+
+#ifndef VELMORA_SANITIZED
+// A head too big for the memory left: no picture, no crash. In a child whose address space
+// is capped a little above what it uses (the sanitizers reserve too much to cap).
+TEST(ShapePreviewTest, AHeadTooBigForTheMemoryLeftGivesNoPicture)
+{
+    TempDir dir;
+    std::string text;
+    const int n = 1200; // a mesh of about 100 MB
+    char line[96];
+    for (int i = 0; i <= n; ++i)
+    {
+        for (int j = 0; j <= n; ++j)
+        {
+            std::snprintf(line, sizeof line, "v %d %d %d\n", j, i, (i * j) % 7);
+            text += line;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const int a = i * (n + 1) + j + 1;
+            std::snprintf(line, sizeof line, "f %d %d %d %d\n", a, a + 1, a + n + 2, a + n + 1);
+            text += line;
+        }
+    }
+    const std::string grid = dir.Write("grid.obj", text);
+    text = std::string();
+    auto unlimited = CShapePreview::Start(grid.c_str(), 60, 50);
+    ASSERT_TRUE(PumpUntil([&] { return unlimited->IsDone(); }, 20000));
+    ASSERT_TRUE(unlimited->HasPicture()) << "with memory enough, the grid shows";
+
+    int pipes[2];
+    ASSERT_EQ(pipe(pipes), 0);
+    pid_t child = fork();
+    if (child == 0)
+    {
+        close(pipes[0]);
+        std::string outcome = "no limit";
+        rlimit limit{};
+        long long mapped = 0;
+        if (FILE* status = std::fopen("/proc/self/status", "r"))
+        {
+            while (std::fgets(line, sizeof line, status))
+            {
+                std::sscanf(line, "VmSize: %lld kB", &mapped);
+            }
+            std::fclose(status);
+        }
+        // Room for the worker's stack and the read's buffer, not for the mesh.
+        if (getrlimit(RLIMIT_AS, &limit) == 0 && mapped > 0)
+        {
+            limit.rlim_cur = static_cast<rlim_t>(mapped * 1024 + (24ll << 20));
+            if (setrlimit(RLIMIT_AS, &limit) == 0)
+            {
+                auto preview = CShapePreview::Start(grid.c_str(), 60, 50);
+                for (int i = 0; i < 20000 && !preview->IsDone(); ++i)
+                {
+                    usleep(1000);
+                }
+                outcome = !preview->IsDone()      ? "still reading"
+                          : preview->HasPicture() ? "a picture"
+                                                  : "no picture";
+            }
+        }
+        ssize_t written = write(pipes[1], outcome.data(), outcome.size());
+        _exit(written == static_cast<ssize_t>(outcome.size()) ? 0 : 1);
+    }
+    close(pipes[1]);
+    std::string outcome;
+    char buffer[256];
+    for (ssize_t got; (got = read(pipes[0], buffer, sizeof buffer)) > 0;)
+    {
+        outcome.append(buffer, static_cast<size_t>(got));
+    }
+    close(pipes[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
+    EXPECT_EQ(outcome, "no picture");
+}
+#endif
+
 namespace
 {
 class HeadShapePreviewTest : public ::testing::Test
@@ -321,6 +416,22 @@ TEST_F(HeadShapePreviewTest, TheFrameShowsTheNamedHeadAndNothingForAFileThatDoes
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(dlg.m_fileName.IsEmpty());
     EXPECT_EQ(dlg.m_name.str(), "head");
+}
+
+TEST_F(HeadShapePreviewTest, AFileChosenWithBrowseShowsToo)
+{
+    CHeadShapeDlg dlg;
+    CModalSeam::Queue(
+        [&](CModalRun& run)
+        {
+            run.Nested([&](CModalRun& file) { EXPECT_TRUE(file.ChoosePath(kHead.c_str())); });
+            run.Click(1001);
+            EXPECT_EQ(run.GetText(1000).str(), kHead);
+            ASSERT_TRUE(PumpUntil([&] { return ShowsPicture(run); }, 20000));
+            run.Click(IDOK);
+        });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_fileName.str(), kHead);
 }
 
 TEST_F(HeadShapePreviewTest, TypingOnCancelsTheReadThatIsNoLongerWanted)
