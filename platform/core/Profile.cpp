@@ -259,17 +259,29 @@ std::optional<std::string> FindValue(const std::vector<CLine>& lines, std::strin
     return found;
 }
 
-// The line end of new lines: the file's own (that of its first line), else "\n".
+// The line end of new lines: the file's own (that of its first line that ends in a line
+// feed), else "\n", or "\r\n" for a file that ends in the carriage return of a CRLF cut off.
 std::string LineEnd(const std::string& data, const std::vector<CLine>& lines)
 {
     for (const CLine& line : lines)
     {
-        if (line.m_next > line.m_end)
+        if (line.m_next > line.m_end && data[line.m_next - 1] == '\n')
         {
             return data.substr(line.m_end, line.m_next - line.m_end);
         }
     }
-    return "\n";
+    return !data.empty() && data.back() == '\r' ? "\r\n" : "\n";
+}
+
+// The file with its last line ended: a carriage return at the end (which reads as a line
+// end, but is none to a line after it) gets its line feed, a line without an end gets eol.
+std::string Terminated(const std::string& data, const std::string& eol)
+{
+    if (data.empty() || data.back() == '\n')
+    {
+        return data;
+    }
+    return data + (data.back() == '\r' ? "\n" : eol);
 }
 
 // The file with the entry set to value (or removed, when value is null). Every other byte
@@ -336,18 +348,13 @@ std::string WithEntry(const std::string& data, std::string_view section, std::st
     if (last)
     {
         const CLine& line = lines[*last];
-        if (line.m_next > line.m_end)
+        if (line.m_next < data.size())
         {
             return data.substr(0, line.m_next) + newEntry + eol + data.substr(line.m_next);
         }
-        return data + eol + newEntry + eol; // the section's line ends the file
+        return Terminated(data, eol) + newEntry + eol; // the section's line ends the file
     }
-    std::string result = data;
-    if (!result.empty() && result.back() != '\n')
-    {
-        result += eol;
-    }
-    return result + "[" + std::string(section) + "]" + eol + newEntry + eol;
+    return Terminated(data, eol) + "[" + std::string(section) + "]" + eol + newEntry + eol;
 }
 
 enum class ERead
@@ -389,11 +396,31 @@ ERead ReadFile(std::string& data)
     return ERead::Read;
 }
 
+// Whether a name reads back as written: blanks around a name are not part of it, a line
+// break would end its line, and the byte that ends it ("]" or "=") would end it early.
+bool IsStorableName(std::string_view name, const char* end)
+{
+    return !IsBlank(name.front()) && !IsBlank(name.back()) &&
+           name.find_first_of(std::string("\r\n") + end) == std::string_view::npos;
+}
+
 bool WriteEntry(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
 {
     if (!section || !*section || !entry || !*entry)
     {
         g_lastError = Problem("a setting needs a section and an entry name");
+        return false;
+    }
+    if (!IsStorableName(section, "]"))
+    {
+        g_lastError = Problem("a section name cannot hold a line break or \"]\", nor begin or "
+                              "end with a blank");
+        return false;
+    }
+    if (!IsStorableName(entry, "=") || entry[0] == ';' || entry[0] == '[')
+    {
+        g_lastError = Problem("an entry name cannot hold a line break or \"=\", begin with \";\" "
+                              "or \"[\", nor begin or end with a blank");
         return false;
     }
     if (value && std::string_view(value).find_first_of("\r\n") != std::string_view::npos)

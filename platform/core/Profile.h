@@ -40,7 +40,10 @@ public:
     // Stores value, or removes the entry (every occurrence in the section) when value is
     // null. FALSE, with the reason in LastError, when it could not be stored: the file
     // cannot be read (it would be lost) or written, is read-only, or is no regular file;
-    // the folder cannot be made; the value holds a line break. The file is then unchanged.
+    // the folder cannot be made; the value holds a line break; a name would not read back
+    // as written (it is empty, begins or ends with a blank, or holds a line break; a
+    // section's holds "]"; an entry's holds "=" or begins with ";" or "["). The file is
+    // then unchanged.
     static BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
 
     // Whether the store could be read at the last access, and, if not (or if the last

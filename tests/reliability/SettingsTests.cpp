@@ -168,6 +168,21 @@ TEST_F(SettingsTest, AWriteChangesOneValueAndKeepsEveryOtherByte)
          "[System]\nFaceShapeName=\n"},
         {"an empty file", "", {}, "/new.obj", "[System]\nFaceShapeName=/new.obj\n"},
         {"no file", nullptr, {}, "/new.obj", "[System]\nFaceShapeName=/new.obj\n"},
+        {"a carriage return ends the file, the entry added",
+         "[System]\r\nOther=1\r",
+         {},
+         "/new.obj",
+         "[System]\r\nOther=1\r\nFaceShapeName=/new.obj\r\n"},
+        {"a carriage return ends the file, the section added",
+         "[Recent File List]\r\nFile1=/a.doc\r",
+         {},
+         "/new.obj",
+         "[Recent File List]\r\nFile1=/a.doc\r\n[System]\r\nFaceShapeName=/new.obj\r\n"},
+        {"a header and a carriage return",
+         "[System]\r",
+         {},
+         "/new.obj",
+         "[System]\r\nFaceShapeName=/new.obj\r\n"},
         {"removed, every occurrence",
          "[System]\nFaceShapeName=/1.obj\nOther=1\n[system]\nfaceshapename=/2.obj",
          {},
@@ -227,6 +242,31 @@ TEST_F(SettingsTest, AValueWithALineBreakIsRefusedAndTheFileKept)
             << CProfile::LastError().GetString();
         EXPECT_EQ(ReadWholeFile(m_ini), content);
     }
+}
+
+TEST_F(SettingsTest, ANameThatWouldNotReadBackIsRefusedAndTheFileKept)
+{
+    const std::string content = "[System]\nFaceShapeName=/old.obj\n";
+    m_dir.Write("velmora.ini", content);
+    const std::pair<const char*, const char*> names[] = {
+        {" System", "FaceShapeName"},  {"System\t", "FaceShapeName"}, {"Sys]tem", "FaceShapeName"},
+        {"Sys\ntem", "FaceShapeName"}, {"System", "Face=Shape"},      {"System", ";FaceShapeName"},
+        {"System", "[FaceShapeName]"}, {"System", "FaceShapeName "},  {"System", "Face\r\nX=1"},
+        {"System", "Face\rX"},
+    };
+    for (const auto& [section, entry] : names)
+    {
+        SCOPED_TRACE(std::string(section) + " / " + entry);
+        EXPECT_FALSE(CProfile::WriteProfileString(section, entry, "/new.obj"));
+        EXPECT_TRUE(CProfile::LastWriteFailed());
+        EXPECT_NE(CProfile::LastError().Find("name cannot"), -1)
+            << CProfile::LastError().GetString();
+        EXPECT_EQ(ReadWholeFile(m_ini), content);
+    }
+    // Blanks inside a name, a "[" inside a section's and a "]" in an entry's are bytes like any
+    // other.
+    EXPECT_TRUE(CProfile::WriteProfileString("Recent [1 List", "File 1]", "/a.doc"));
+    EXPECT_EQ(CProfile::GetProfileString("Recent [1 List", "File 1]").str(), "/a.doc");
 }
 
 TEST_F(SettingsTest, AReadOnlyFileOrAPipeIsNotReplaced)
