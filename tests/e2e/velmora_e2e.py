@@ -337,6 +337,11 @@ class EndToEnd:
         xdo("type", "--delay", 10, "Jaw open")
         click(dialog.centre(1000))
         xdo("type", "--delay", 5, os.path.join(self.assets, "jaw_open.obj"))
+        log("  the Picture frame shows the file once it is read")
+        bx, by, bw, bh = dialog.rect(1001)  # Browse...: 45 x 14 units at 175, 65; the frame
+        frame = (bx, round(by - 50 * bh / 14), round(47 * bw / 45), round(43 * bh / 14))
+        wait_for("the picture", lambda: fraction(grab(), frame, is_skin, step=1) > 0.1,
+                 timeout=20)
         self.shot("head-shape-dialog")
         click(dialog.centre(1))
         wait_for("the dialog to close", lambda: not window_exists(dialog.wid))

@@ -33,6 +33,7 @@ public:
         return got;
     }
     void Rewind() override { m_source.Rewind(); }
+    size_t MaxBytes() const override { return m_source.MaxBytes(); }
 
 private:
     CObjSource& m_source;
