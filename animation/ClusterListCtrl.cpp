@@ -86,6 +86,18 @@ std::vector<CClusterFileEntry> CClusterListCtrl::GetClusterEntries() const
     return entries;
 }
 
+void CClusterListCtrl::Notify(int code)
+{
+    if (CWnd* parent = GetParent())
+    {
+        NMHDR notice{};
+        notice.hwndFrom = this;
+        notice.idFrom = static_cast<UINT>(GetDlgCtrlID());
+        notice.code = code;
+        parent->SendMessage(WM_NOTIFY, notice.idFrom, reinterpret_cast<LPARAM>(&notice));
+    }
+}
+
 void CClusterListCtrl::OnPaint()
 {
     SendMessage(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(kClusterListBkColor));
@@ -103,6 +115,7 @@ void CClusterListCtrl::OnClick(NMHDR* /*pNMHDR*/, LRESULT* pResult)
         {
             s_pLastCluster = cluster;
             theApp.SetCurrentCluster(cluster);
+            Notify(CLN_CURRENTCHANGED);
         }
     }
     *pResult = 0;
@@ -146,13 +159,6 @@ void CClusterListCtrl::OnLButtonDblClk(UINT flags, CPoint point)
         SetItem(&text);
         cluster->m_name = dlg.m_name;
         cluster->m_color = dlg.m_color;
-        if (CWnd* parent = GetParent())
-        {
-            NMHDR notice{};
-            notice.hwndFrom = this;
-            notice.idFrom = static_cast<UINT>(GetDlgCtrlID());
-            notice.code = CLN_CLUSTERCHANGED;
-            parent->SendMessage(WM_NOTIFY, notice.idFrom, reinterpret_cast<LPARAM>(&notice));
-        }
+        Notify(CLN_CLUSTERCHANGED);
     }
 }

@@ -20,6 +20,9 @@ constexpr COLORREF kNewClusterColor = RGB(255, 230, 96);
 // Sent to the parent as WM_NOTIFY (lParam points to an NMHDR) after the cluster dialog
 // has changed a cluster's name and colour.
 constexpr int CLN_CLUSTERCHANGED = 0x0A11;
+// Sent to the parent as WM_NOTIFY (lParam points to an NMHDR) after a click has made
+// another cluster the current one.
+constexpr int CLN_CURRENTCHANGED = 0x0A12;
 
 class CClusterListCtrl : public CListCtrl
 {
@@ -43,4 +46,7 @@ public:
     // The reflected NM_CLICK.
     void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    void Notify(int code);
 };

@@ -34,6 +34,7 @@ const CMenuTemplateItem kMainMenu[] = {
     {MF_POPUP, 0, "&View"},
     {MF_STRING, ID_VIEW_TOOLBAR, "&Toolbar"},
     {MF_STRING, ID_VIEW_STATUS_BAR, "&Status Bar"},
+    {MF_STRING, ID_VIEW_CLUSTER_COLORS, "&Cluster Colors"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&Help"},
     {MF_STRING, ID_APP_ABOUT, "&About Velmora..."},

@@ -10,6 +10,7 @@ const CStringTableEntry kStrings[] = {
     {32772, "Select the geometry for the head\nSelect the geometry for the head"},
     {32773, "Get information on this computer's implementation of OpenGL\nGet information on "
             "this computer's implementation of OpenGL"},
+    {32774, "Show or hide the clusters' colors on the head\nToggle Cluster Colors"},
     {32775, "Write every cluster, with its name, color and faces, to a file\nExport Clusters"},
     {32776, "Add the clusters of a file made by Export Clusters to the cluster list\nImport "
             "Clusters"},

@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "Resource.h"
+#include "VelmoraView.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -75,4 +76,16 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     }
     m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
     return 0;
+}
+
+void CMainFrame::GetCommandState(UINT id, BOOL& enabled, int& check)
+{
+    CFrameWnd::GetCommandState(id, enabled, check);
+    if (id == ID_VIEW_CLUSTER_COLORS)
+    {
+        if (auto* view = dynamic_cast<CVelmoraView*>(GetActiveView()))
+        {
+            check = view->m_selWnd.m_bClusterColors ? 1 : 0;
+        }
+    }
 }

@@ -15,6 +15,8 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT createStruct) override;
+    // View, Cluster Colors is checked while the head view shows the clusters' colours.
+    void GetCommandState(UINT id, BOOL& enabled, int& check) override;
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

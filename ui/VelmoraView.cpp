@@ -142,6 +142,7 @@ BOOL CVelmoraView::OnCmdMsg(UINT id, int code)
         {ID_OPENGL_INFO, &CVelmoraView::OnOpenGLInfo},
         {ID_FILE_EXPORT_CLUSTERS, &ExportClusters, &HasClusters},
         {ID_FILE_IMPORT_CLUSTERS, &CVelmoraView::OnImportClusters},
+        {ID_VIEW_CLUSTER_COLORS, &CVelmoraView::OnViewClusterColors},
         {ID_FILE_EXPORT_MIXED_HEAD, [](CVelmoraView& view, UINT) { view.OnExportMixedHead(); },
          [](const CVelmoraView&, UINT) -> BOOL { return theApp.m_pHeadMesh != nullptr; }},
     };
@@ -157,9 +158,22 @@ BOOL CVelmoraView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = 0;
         return TRUE;
     }
+    if (header && header->code == SWN_NOCLUSTER && header->hwndFrom == &m_selWnd)
+    {
+        SetMessageText(kNoClusterText);
+        *result = 0;
+        return TRUE;
+    }
     if (header && header->code == CLN_CLUSTERCHANGED && header->hwndFrom == &m_clusterList)
     {
         OnClusterChanged();
+        *result = 0;
+        return TRUE;
+    }
+    if (header && header->code == CLN_CURRENTCHANGED && header->hwndFrom == &m_clusterList)
+    {
+        // The current cluster stands out on the head.
+        m_selWnd.Invalidate(TRUE);
         *result = 0;
         return TRUE;
     }
@@ -324,6 +338,7 @@ void CVelmoraView::OnImportClusters()
                       MB_OK | MB_ICONERROR);
         return;
     }
+    m_selWnd.Invalidate(TRUE);
     long long faces = 0;
     for (const CClusterFileEntry& entry : file.m_clusters)
     {
@@ -333,6 +348,12 @@ void CVelmoraView::OnImportClusters()
         CString("Imported " +
                 Counted(static_cast<long long>(file.m_clusters.size()), "cluster", "clusters") +
                 " (" + Counted(faces, "face", "faces") + ") from " + path));
+}
+
+void CVelmoraView::OnViewClusterColors()
+{
+    m_selWnd.m_bClusterColors = !m_selWnd.m_bClusterColors;
+    m_selWnd.Invalidate(TRUE);
 }
 
 void CVelmoraView::OnNewBlendShape()
@@ -412,6 +433,8 @@ void CVelmoraView::OnFacePicked(const NMFACEPICKED& /*notice*/)
 
 void CVelmoraView::OnClusterChanged()
 {
+    // A new colour shows on the head at once.
+    m_selWnd.Invalidate(TRUE);
     // The feedback names the cluster as it is now, while it still shows.
     if (m_pFeedbackCluster && !m_feedbackText.IsEmpty() && MessageText() == m_feedbackText)
     {

@@ -26,7 +26,10 @@
 // (vendor, renderer, version, extensions) in a message box.
 //
 // After each face that Shift-picking appends, the status bar's message pane shows the
-// current cluster's name and its number of faces.
+// current cluster's name and its number of faces; a Shift sweep while no cluster is
+// current says there, once, how to get one (kNoClusterText). The head shows the clusters'
+// colours while View, Cluster Colors is checked (at start), and repaints when a cluster
+// gains a face, gets another colour, is imported or becomes current.
 #pragma once
 
 #include "BlendShapeListBox.h"
@@ -34,6 +37,10 @@
 #include "Controls.h"
 #include "FormView.h"
 #include "SelWnd.h"
+
+// The status bar's message for a Shift sweep over the head while no cluster is current.
+inline constexpr char kNoClusterText[] =
+    "Choose a cluster in the list, or make one with New..., to add faces";
 
 class CVelmoraView : public CFormView
 {
@@ -69,6 +76,9 @@ public:
     void OnFacePicked(const NMFACEPICKED& notice);
     // The cluster dialog changed a cluster (CLN_CLUSTERCHANGED).
     void OnClusterChanged();
+    // View, Cluster Colors: shows or hides the clusters' colours on the head; the item is
+    // checked while they show.
+    void OnViewClusterColors();
 
     CSliderCtrl m_weightSlider2;
     CSliderCtrl m_weightSlider1;

@@ -192,23 +192,11 @@ bool CFrameBatch::DrawMesh(const CMesh& mesh, const CBlendSlots& active)
     return true;
 }
 
-void CFrameBatch::CopyCorners(const CMesh& mesh, int f, int n, std::vector<GLfloat>& to) const
+void CFrameBatch::CopyCorners(int f, int n, std::vector<GLfloat>& to) const
 {
-    const int first = m_faceFirst[static_cast<size_t>(f)];
-    if (first >= 0)
-    {
-        const GLfloat* c = m_corners.data() + static_cast<size_t>(first) * 6;
-        to.insert(to.end(), c, c + static_cast<size_t>(n) * 6);
-        return;
-    }
-    // An indexed triangle: normal i with vertex i.
-    const int* V = mesh.m_faceVertices[f];
-    for (int k = 0; k < n; ++k)
-    {
-        const CVector3& nv = mesh.m_normals[V[k]];
-        const GLfloat* p = m_positions.data() + static_cast<size_t>(V[k]) * 3;
-        to.insert(to.end(), {nv.x, nv.y, nv.z, p[0], p[1], p[2]});
-    }
+    const GLfloat* c =
+        m_corners.data() + static_cast<size_t>(m_faceFirst[static_cast<size_t>(f)]) * 6;
+    to.insert(to.end(), c, c + static_cast<size_t>(n) * 6);
 }
 
 bool CFrameBatch::DrawFaces(const CMesh& mesh, const int* faces, int count)
@@ -217,6 +205,7 @@ bool CFrameBatch::DrawFaces(const CMesh& mesh, const int* faces, int count)
     {
         return false;
     }
+    m_subsetIndices.clear();
     m_subsetTriangles.clear();
     m_subsetQuads.clear();
     m_subsetPolygons.clear();
@@ -234,14 +223,27 @@ bool CFrameBatch::DrawFaces(const CMesh& mesh, const int* faces, int count)
             {
                 m_subsetPolygons.push_back(f);
             }
-            else if (Batched(mesh, f, n))
+            else if (!Batched(mesh, f, n))
             {
-                CopyCorners(mesh, f, n, n == 3 ? m_subsetTriangles : m_subsetQuads);
+                continue;
+            }
+            else if (m_faceFirst[static_cast<size_t>(f)] < 0)
+            {
+                // A triangle the frame drew by index: so again, with the same corners.
+                const int* V = mesh.m_faceVertices[f];
+                m_subsetIndices.insert(m_subsetIndices.end(),
+                                       {static_cast<GLuint>(V[0]), static_cast<GLuint>(V[1]),
+                                        static_cast<GLuint>(V[2])});
+            }
+            else
+            {
+                CopyCorners(f, n, n == 3 ? m_subsetTriangles : m_subsetQuads);
             }
         }
     }
     catch (const std::bad_alloc&)
     {
+        m_subsetIndices = {};
         m_subsetTriangles = {};
         m_subsetQuads = {};
         m_subsetPolygons = {};
@@ -250,6 +252,13 @@ bool CFrameBatch::DrawFaces(const CMesh& mesh, const int* faces, int count)
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
+    if (!m_subsetIndices.empty())
+    {
+        glVertexPointer(3, GL_FLOAT, 0, m_positions.data());
+        glNormalPointer(GL_FLOAT, static_cast<GLsizei>(sizeof(CVector3)), &mesh.m_normals[0].x);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_subsetIndices.size()), GL_UNSIGNED_INT,
+                       m_subsetIndices.data());
+    }
     for (const std::vector<GLfloat>* corners : {&m_subsetTriangles, &m_subsetQuads})
     {
         if (!corners->empty())

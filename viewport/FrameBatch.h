@@ -30,8 +30,8 @@ public:
     bool DrawMesh(const CMesh& mesh, const CBlendSlots& active);
     // Whether the arrays hold mesh's frame (DrawMesh succeeded and EndFrame has not run).
     bool Holds(const CMesh& mesh) const { return m_pMesh == &mesh; }
-    // Draws the listed faces of this frame's mesh again, with the positions and normals
-    // the frame gave them: triangles, then quads, then larger polygons. An index outside
+    // Draws the listed faces of this frame's mesh again, each as the frame drew it, with
+    // the same positions and normals: triangles, then quads, then larger polygons. An index outside
     // the mesh, and a face the frame did not draw, draws nothing. False, and nothing
     // drawn, when the arrays do not hold mesh or there is no room for the copies.
     bool DrawFaces(const CMesh& mesh, const int* faces, int count);
@@ -61,8 +61,8 @@ private:
     void Build(const CMesh& mesh, const CBlendSlots& active);
     void Draw(const CMesh& mesh, const CBlendSlots& active) const;
     void AddRun(GLenum mode, ESource source, int first, int count);
-    // Appends face f's corners, normal then position (6 floats each), as the frame drew them.
-    void CopyCorners(const CMesh& mesh, int f, int n, std::vector<GLfloat>& to) const;
+    // Appends the corners of face f, drawn from m_corners, to to.
+    void CopyCorners(int f, int n, std::vector<GLfloat>& to) const;
 
     const CMesh* m_pMesh = nullptr;
     GLfloat m_endNormal[3] = {0.0f, 0.0f, 1.0f};
@@ -71,7 +71,9 @@ private:
     std::vector<GLfloat> m_corners;   // normal and deformed position, 6 a corner
     std::vector<int> m_faceFirst;     // face f's first corner in m_corners, or -1
     std::vector<CRun> m_runs;
-    // DrawFaces: the triangles' and the quads' corners, the polygons.
+    // DrawFaces: the indexed triangles' indices, the other triangles' and the quads'
+    // corners, the polygons.
+    std::vector<GLuint> m_subsetIndices;
     std::vector<GLfloat> m_subsetTriangles;
     std::vector<GLfloat> m_subsetQuads;
     std::vector<int> m_subsetPolygons;

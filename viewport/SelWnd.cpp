@@ -2,6 +2,7 @@
 
 #include "CMesh.h"
 #include "Cluster.h"
+#include "ClusterColors.h"
 #include "Dc.h"
 #include "FrameBatch.h"
 #include "VelmoraApp.h"
@@ -54,9 +55,12 @@ float CameraDistance(const CVector3& min, const CVector3& max)
 
 CSelWnd::CSelWnd()
     : m_modelview{}, m_projection{}, m_viewport{},
-      m_pMesh(nullptr), m_light0Position{-500.0f, 150.0f, -150.0f, 0.0f},
-      m_light1Position{500.0f, 150.0f, -150.0f, 0.0f}, m_lightAmbient{0.3f, 0.3f, 0.3f, 1.0f},
-      m_lightDiffuse{0.7f, 0.7f, 0.7f, 1.0f}, m_nFaceRects(0), m_faceRects(nullptr), m_bLit(0)
+      m_pMesh(nullptr), m_light0Position{-500.0f, 150.0f, -150.0f, 0.0f}, m_light1Position{500.0f,
+                                                                                           150.0f,
+                                                                                           -150.0f,
+                                                                                           0.0f},
+      m_lightAmbient{0.3f, 0.3f, 0.3f, 1.0f}, m_lightDiffuse{0.7f, 0.7f, 0.7f, 1.0f},
+      m_nFaceRects(0), m_faceRects(nullptr), m_bLit(0), m_bClusterColors(TRUE)
 {
 }
 
@@ -114,6 +118,10 @@ void CSelWnd::Render()
         else
         {
             m_pMesh->DrawUnlit();
+        }
+        if (m_bClusterColors)
+        {
+            DrawClusterColors(*m_pMesh, m_bLit == 1);
         }
         FrameBatch().EndFrame();
     }
@@ -282,6 +290,11 @@ void CSelWnd::OnMouseMove(UINT flags, CPoint point)
         if (device.x >= 0 && device.y >= 0 && device.x < ToDevicePixels(client.right) &&
             device.y < ToDevicePixels(client.bottom))
         {
+            if (!theApp.m_pCurrentCluster && m_pMesh && !m_bToldNoCluster)
+            {
+                m_bToldNoCluster = true;
+                NotifyParent(SWN_NOCLUSTER);
+            }
             const int entry = PickFace(device.x, device.y);
             Invalidate(TRUE);
             if (entry >= 0)
@@ -290,7 +303,23 @@ void CSelWnd::OnMouseMove(UINT flags, CPoint point)
             }
         }
     }
+    else
+    {
+        m_bToldNoCluster = false;
+    }
     Default();
+}
+
+void CSelWnd::NotifyParent(int code)
+{
+    if (CWnd* parent = GetParent())
+    {
+        NMHDR notice{};
+        notice.hwndFrom = this;
+        notice.idFrom = static_cast<UINT>(GetDlgCtrlID());
+        notice.code = code;
+        parent->SendMessage(WM_NOTIFY, notice.idFrom, reinterpret_cast<LPARAM>(&notice));
+    }
 }
 
 void CSelWnd::NotifyFacePicked(int entry)

@@ -47,6 +47,10 @@ struct NMFACEPICKED
     int iFace;  // the face appended
     int iEntry; // its index in the cluster's face list
 };
+// Sent to the parent as WM_NOTIFY (lParam points to an NMHDR) once a sweep, at its first
+// Shift move over the head while no cluster is current. A sweep lasts while the moves
+// over the view come with Shift held.
+constexpr int SWN_NOCLUSTER = 0x0A02;
 
 extern CVector3 g_rotation;
 extern CVector3 g_dragRotation;
@@ -104,6 +108,8 @@ public:
     int m_nFaceRects;
     RECT* m_faceRects;
     int m_bLit;
+    // Whether the frame shows the clusters' colours over the head (View, Cluster Colors).
+    BOOL m_bClusterColors;
     // Which rectangles may contain a point, built from m_faceRects by RefreshFaceRects;
     // whatever else writes m_faceRects must call RefreshFaceRects or clear it.
     CFaceGrid m_faceGrid;
@@ -111,4 +117,8 @@ public:
 private:
     void CommitDrag();
     void NotifyFacePicked(int entry);
+    void NotifyParent(int code);
+
+    // The sweep in progress has said that no cluster is current.
+    bool m_bToldNoCluster = false;
 };

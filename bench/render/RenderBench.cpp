@@ -3,6 +3,8 @@
 //   - the same frame drawn from OpenGL 1.1 vertex arrays (glDrawArrays of a deformed copy
 //     made once), the reference each frame is compared with;
 //   - where a frame's time goes: the blend sum alone, and the frame without blend shapes;
+//   - the frame with the cluster colours of three clusters of 10,000 faces each, beside
+//     the frame without them, the two in turn;
 //   - RefreshFaceRects after a camera change, and one PickFace.
 // Run under a display (xvfb-run); the figures end with the ratios of frame to reference.
 #include "BlendDeform.h"
@@ -214,6 +216,53 @@ double ProcessCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// Three patches of 10,000 faces on the side the camera sees, as a user sweeps them: cheeks
+// and brow. Rings alternate quads (one face a segment) with pairs of triangles.
+std::vector<DWORD> PatchFaces(int firstSegment, int firstRing)
+{
+    std::vector<DWORD> faces;
+    for (int r = firstRing; r < kRings && faces.size() < 10000; ++r)
+    {
+        const int ringStart = r / 2 * kSegments * 3 + (r % 2) * kSegments;
+        for (int s = firstSegment; s < firstSegment + 100 && faces.size() < 10000; ++s)
+        {
+            if (r % 2 == 0)
+            {
+                faces.push_back(static_cast<DWORD>(ringStart + s));
+            }
+            else
+            {
+                faces.push_back(static_cast<DWORD>(ringStart + 2 * s));
+                faces.push_back(static_cast<DWORD>(ringStart + 2 * s + 1));
+            }
+        }
+    }
+    return faces;
+}
+
+// theApp owns the clusters: the next InstallBlendShapes releases them.
+void InstallClusters()
+{
+    const struct
+    {
+        int m_nSegment, m_nRing;
+        COLORREF m_color;
+    } patches[] = {
+        {40, 90, RGB(255, 230, 96)}, {140, 90, RGB(96, 200, 255)}, {90, 160, RGB(255, 96, 160)}};
+    for (const auto& patch : patches)
+    {
+        auto* cluster = new Cluster;
+        cluster->m_name = "patch";
+        cluster->m_color = patch.m_color;
+        for (DWORD f : PatchFaces(patch.m_nSegment, patch.m_nRing))
+        {
+            cluster->m_faces.Add(f);
+        }
+        theApp.AddCluster(cluster);
+    }
+    theApp.m_pCurrentCluster = static_cast<Cluster*>(theApp.m_clusters.GetAt(1));
+}
+
 void BM_Render(benchmark::State& state, bool lit, bool blend)
 {
     SetMode(lit);
@@ -226,6 +275,40 @@ void BM_Render(benchmark::State& state, bool lit, bool blend)
         glFinish();
     }
     state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - start) / state.iterations();
+    InstallBlendShapes(true);
+}
+
+// The frame with and without the cluster colours, one after the other in every iteration,
+// so that a load on the machine weighs on both alike.
+void BM_ClusterColors(benchmark::State& state, bool lit)
+{
+    SetMode(lit);
+    InstallBlendShapes(true);
+    InstallClusters();
+    g_viewChanged = false;
+    CSelWnd& view = g_bench->m_view;
+    double wall[2] = {0.0, 0.0};
+    double cpu[2] = {0.0, 0.0};
+    QElapsedTimer timer;
+    for (auto _ : state)
+    {
+        for (int with = 0; with < 2; ++with)
+        {
+            view.m_bClusterColors = with;
+            const double start = ProcessCpuMs();
+            timer.start();
+            view.Render();
+            glFinish();
+            wall[with] += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            cpu[with] += ProcessCpuMs() - start;
+        }
+    }
+    view.m_bClusterColors = TRUE;
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["without_ms"] = wall[0] / n;
+    state.counters["with_ms"] = wall[1] / n;
+    state.counters["ratio"] = wall[0] > 0.0 ? wall[1] / wall[0] : 0.0;
+    state.counters["cpu_ratio"] = cpu[0] > 0.0 ? cpu[1] / cpu[0] : 0.0;
     InstallBlendShapes(true);
 }
 
@@ -334,7 +417,15 @@ public:
     {
         for (const Run& run : runs)
         {
-            m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            // With --benchmark_repetitions, the median stands for the runs.
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
+            {
+                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                for (const auto& [key, counter] : run.counters)
+                {
+                    m_counters[run.run_name.function_name + "." + key] = counter.value;
+                }
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -344,8 +435,15 @@ public:
         return it == m_times.end() ? 0.0 : it->second;
     }
 
+    double Counter(const std::string& name, const std::string& key) const
+    {
+        auto it = m_counters.find(name + "." + key);
+        return it == m_counters.end() ? 0.0 : it->second;
+    }
+
 private:
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_counters;
 };
 
 bool WaitUntil(const std::function<bool()>& done)
@@ -406,6 +504,8 @@ int main(int argc, char** argv)
     ms(benchmark::RegisterBenchmark("reference/lit", BM_VertexArrays, true));
     ms(benchmark::RegisterBenchmark("frame/wireframe", BM_Render, false, true));
     ms(benchmark::RegisterBenchmark("reference/wireframe", BM_VertexArrays, false));
+    ms(benchmark::RegisterBenchmark("cluster_colors/lit", BM_ClusterColors, true));
+    ms(benchmark::RegisterBenchmark("cluster_colors/wireframe", BM_ClusterColors, false));
     ms(benchmark::RegisterBenchmark("frame/lit_without_blend_shapes", BM_Render, true, false));
     ms(benchmark::RegisterBenchmark("blend_sum_alone", BM_BlendSum));
     ms(benchmark::RegisterBenchmark("refresh_face_rects", BM_RefreshFaceRects));
@@ -415,17 +515,29 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto ratio = [&](const char* frame, const char* reference)
+    auto ratio = [&](const char* frame, const char* reference, const char* target)
     {
         double r = reporter.Time(reference);
         if (r > 0.0 && reporter.Time(frame) > 0.0)
         {
-            std::printf("%-20s %8.2f ms / reference %8.2f ms = %.2f (target: at most 1.15)\n",
-                        frame, reporter.Time(frame), r, reporter.Time(frame) / r);
+            std::printf("%-20s %8.2f ms / %s %8.2f ms = %.2f (target: at most %s)\n", frame,
+                        reporter.Time(frame), reference, r, reporter.Time(frame) / r, target);
         }
     };
-    ratio("frame/lit", "reference/lit");
-    ratio("frame/wireframe", "reference/wireframe");
+    ratio("frame/lit", "reference/lit", "1.15");
+    ratio("frame/wireframe", "reference/wireframe", "1.15");
+    for (const char* mode : {"lit", "wireframe"})
+    {
+        const std::string name = std::string("cluster_colors/") + mode;
+        if (reporter.Counter(name, "without_ms") > 0.0)
+        {
+            std::printf("%-20s %8.2f ms with / %8.2f ms without = %.2f, CPU of all threads "
+                        "%.2f (target: at most 1.10)\n",
+                        name.c_str(), reporter.Counter(name, "with_ms"),
+                        reporter.Counter(name, "without_ms"), reporter.Counter(name, "ratio"),
+                        reporter.Counter(name, "cpu_ratio"));
+        }
+    }
     if (reporter.Time("refresh_face_rects") > 0.0)
     {
         std::printf("refresh_face_rects   %8.2f ms (target: under 8)\n",

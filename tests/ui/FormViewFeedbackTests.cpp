@@ -109,7 +109,8 @@ TEST_F(FormViewTest, EachPickedFaceShowsTheClusterAndItsFaceCount)
     };
     m_pFrame->SetMessageText("Ready");
     head.OnMouseMove(MK_SHIFT, centre(0));
-    EXPECT_EQ(MessagePane(), CString("Ready")) << "no current cluster, no pick";
+    EXPECT_EQ(MessagePane(), CString(kNoClusterText)) << "no current cluster, no pick";
+    head.OnMouseMove(0, centre(0));
 
     Click(Control(IDC_NEW_CLUSTER));
     auto* cluster = static_cast<Cluster*>(theApp.m_clusters[0]);
