@@ -196,6 +196,9 @@ TEST(ShapePreviewTest, AReadGivesThePictureOrNothing)
         {"faces whose vertices are missing", dir.Write("dangling.obj", "f 1 2 3\nf 4 5 6\n"),
          false},
         {"an empty name", "", false},
+        {"an empty file", dir.Write("empty.obj", ""), false},
+        // Reading some files of /proc waits for ever; all of them say they are empty.
+        {"a file of /proc, which is not read", "/proc/self/status", false},
     };
     for (const Case& c : cases)
     {
@@ -204,6 +207,10 @@ TEST(ShapePreviewTest, AReadGivesThePictureOrNothing)
         ASSERT_TRUE(PumpUntil([&] { return preview->IsDone(); }, 20000));
         EXPECT_EQ(preview->HasPicture(), c.picture);
         EXPECT_EQ(preview->Pixels().size(), c.picture ? 60u * 50u : 0u);
+        if (c.path.rfind("/proc/", 0) == 0)
+        {
+            EXPECT_EQ(preview->GetBytesRead(), 0);
+        }
     }
 }
 

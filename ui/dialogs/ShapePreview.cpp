@@ -75,8 +75,12 @@ void CShapePreview::Run()
     try
     {
         CStdioFile file;
-        if (file.Open(m_path, CStdioFile::modeRead | CStdioFile::typeText) && file.IsRegularFile())
+        // A file of no bytes holds nothing to draw, and is not read: the files of /proc
+        // say so of themselves, and reading some of them (/proc/kmsg) waits for ever.
+        if (file.Open(m_path, CStdioFile::modeRead | CStdioFile::typeText) &&
+            file.IsRegularFile() && file.Seek(0, CStdioFile::end) > 0)
         {
+            file.SeekToBegin();
             CObjFileSource fileSource(file);
             CCancellableSource source(fileSource, *this);
             CObjReader reader;

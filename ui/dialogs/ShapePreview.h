@@ -7,8 +7,9 @@
 //
 // The worker owns what it uses (the preview object through its own reference, the reader
 // and the mesh), so whoever started it may cancel it and let go at once, without waiting.
-// A file that does not open, is no regular file, holds no face to draw, or does not fit
-// in memory gives no picture; nothing is reported.
+// A file that does not open, is no regular file, is empty (as the files of /proc say they
+// are: those are not read), holds no face to draw, or does not fit in memory gives no
+// picture; nothing is reported.
 #pragma once
 
 #include "CString.h"
