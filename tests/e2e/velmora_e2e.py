@@ -6,7 +6,7 @@ xvfb-run), with a profile of its own that names the sample head, and works it as
 would with xdotool: the lit head on its grey background, Disp to the wireframe and back,
 a Ctrl-drag that turns the head and Center that brings it back, a blend shape added with
 New... and its slider dragged, a target of other faces asked about and declined, a head
-with vertex lines deleted read with its problems in the status bar, a cluster made, chosen and filled by a Shift sweep, the
+with vertex lines deleted read with its problems in the status bar, a cluster made, chosen and filled by a Shift sweep, its faces in its colour on the head, the
 clusters written with File, Export Clusters..., the About box opened and closed with
 Escape, and File, Exit by the keyboard; then a second run reads the clusters back with
 File, Import Clusters... .
@@ -88,6 +88,13 @@ def is_skin(p):
 
 def is_white(p):
     return min(p) > 200 and max(p) - min(p) < 30
+
+
+def is_cluster_tint(p):
+    # A new cluster's light yellow over the skin: green nearly as strong as red, where the
+    # skin's green is under three quarters of its red, whatever the light.
+    r, g, b = p
+    return r > 80 and g > 0.81 * r and b < 0.6 * g
 
 
 def is_grey(p, tolerance=4):
@@ -461,6 +468,17 @@ class EndToEnd:
             raise Failure("the status bar's pixels did not change")
         self.shot("cluster-picked", image)
         self.readme_image = image
+        self.sweep = (x + w // 2 - 110, y + h // 2 - 40, 220, 100)
+
+    def test_cluster_colors(self):
+        log("the swept faces show the cluster's colour on the head")
+        before = fraction(self.reference, self.sweep, is_cluster_tint, step=1)
+        image = wait_for("the cluster's colour along the sweep", lambda: (lambda i: i if fraction(
+            i, self.sweep, is_cluster_tint, step=1) > 0.01 else None)(grab()))
+        after = fraction(image, self.sweep, is_cluster_tint, step=1)
+        if before > 0.001:
+            raise Failure(f"the head showed the colour before the sweep: {before:.2%}")
+        log(f"  the cluster's colour on {after:.1%} of the swept area (before: {before:.2%})")
 
     def file_command(self, key, title, path):
         """File, then the item of mnemonic key; the path typed into its file dialog."""
@@ -613,6 +631,7 @@ def main():
         test.test_blend_shape()
         test.test_topology_check()
         test.test_cluster()
+        test.test_cluster_colors()
         if args.readme_image:
             test.save_readme_image(args.readme_image)
         test.test_export_clusters()
