@@ -56,12 +56,12 @@ void CFrameBatch::Build(const CMesh& mesh, const CBlendSlots& active)
 {
     m_runs.clear();
     // resize keeps the capacity of earlier frames; four corners a face at most.
-    m_positions.resize(static_cast<size_t>(mesh.m_nVertices) * 3);
-    m_indices.resize(static_cast<size_t>(mesh.m_nFaces) * 3);
-    m_corners.resize(static_cast<size_t>(mesh.m_nFaces) * 4 * 6);
-    m_faceFirst.resize(static_cast<size_t>(mesh.m_nFaces));
+    GLfloat* positions = m_positions.Room(static_cast<size_t>(mesh.m_nVertices) * 3);
+    GLuint* indices = m_indices.Room(static_cast<size_t>(mesh.m_nFaces) * 3);
+    GLfloat* corners = m_corners.Room(static_cast<size_t>(mesh.m_nFaces) * 4 * 6);
+    int* faceFirst = m_faceFirst.Room(static_cast<size_t>(mesh.m_nFaces));
 
-    GLfloat* p = m_positions.data();
+    GLfloat* p = positions;
     for (int v = 0; v < mesh.m_nVertices; ++v, p += 3)
     {
         const CVector3 d = DeformVertex(active, mesh.m_vertices[v], v);
@@ -74,15 +74,12 @@ void CFrameBatch::Build(const CMesh& mesh, const CBlendSlots& active)
     glGetFloatv(GL_CURRENT_NORMAL, current);
     const WORD* sizes = mesh.m_faceSizes.GetData();
     const CVector3* normals = mesh.m_normals;
-    const GLfloat* positions = m_positions.data();
-    GLuint* indices = m_indices.data();
-    GLfloat* corners = m_corners.data();
     int nIndices = 0;
     int nCorners = 0;
     for (int f = 0; f < mesh.m_nFaces; ++f)
     {
         const int n = sizes[f];
-        m_faceFirst[static_cast<size_t>(f)] = -1;
+        faceFirst[f] = -1;
         if (DrawnAlone(mesh, f, n))
         {
             AddRun(GL_POLYGON, ESource::kAlone, f, n);
@@ -110,7 +107,7 @@ void CFrameBatch::Build(const CMesh& mesh, const CBlendSlots& active)
             continue;
         }
         AddRun(n == 3 ? GL_TRIANGLES : GL_QUADS, ESource::kCorners, nCorners, n);
-        m_faceFirst[static_cast<size_t>(f)] = nCorners;
+        faceFirst[f] = nCorners;
         GLfloat* c = corners + static_cast<size_t>(nCorners) * 6;
         for (int k = 0; k < n; ++k, c += 6)
         {
@@ -147,20 +144,20 @@ void CFrameBatch::Draw(const CMesh& mesh, const CBlendSlots& active) const
             bound = run.m_source;
             if (bound == ESource::kVertices)
             {
-                glVertexPointer(3, GL_FLOAT, 0, m_positions.data());
+                glVertexPointer(3, GL_FLOAT, 0, m_positions.Data());
                 glNormalPointer(GL_FLOAT, static_cast<GLsizei>(sizeof(CVector3)),
                                 &mesh.m_normals[0].x);
             }
             else
             {
-                glNormalPointer(GL_FLOAT, 6 * sizeof(GLfloat), m_corners.data());
-                glVertexPointer(3, GL_FLOAT, 6 * sizeof(GLfloat), m_corners.data() + 3);
+                glNormalPointer(GL_FLOAT, 6 * sizeof(GLfloat), m_corners.Data());
+                glVertexPointer(3, GL_FLOAT, 6 * sizeof(GLfloat), m_corners.Data() + 3);
             }
         }
         if (bound == ESource::kVertices)
         {
             glDrawElements(run.m_mode, run.m_nCount, GL_UNSIGNED_INT,
-                           m_indices.data() + run.m_nFirst);
+                           m_indices.Data() + run.m_nFirst);
         }
         else
         {
@@ -180,10 +177,10 @@ bool CFrameBatch::DrawMesh(const CMesh& mesh, const CBlendSlots& active)
     }
     catch (const std::bad_alloc&)
     {
-        m_positions = {};
-        m_indices = {};
-        m_corners = {};
-        m_faceFirst = {};
+        m_positions.Release();
+        m_indices.Release();
+        m_corners.Release();
+        m_faceFirst.Release();
         m_runs = {};
         return false;
     }
@@ -194,8 +191,7 @@ bool CFrameBatch::DrawMesh(const CMesh& mesh, const CBlendSlots& active)
 
 void CFrameBatch::CopyCorners(int f, int n, std::vector<GLfloat>& to) const
 {
-    const GLfloat* c =
-        m_corners.data() + static_cast<size_t>(m_faceFirst[static_cast<size_t>(f)]) * 6;
+    const GLfloat* c = m_corners.Data() + static_cast<size_t>(m_faceFirst.Data()[f]) * 6;
     to.insert(to.end(), c, c + static_cast<size_t>(n) * 6);
 }
 
@@ -227,7 +223,7 @@ bool CFrameBatch::DrawFaces(const CMesh& mesh, const int* faces, int count)
             {
                 continue;
             }
-            else if (m_faceFirst[static_cast<size_t>(f)] < 0)
+            else if (m_faceFirst.Data()[f] < 0)
             {
                 // A triangle the frame drew by index: so again, with the same corners.
                 const int* V = mesh.m_faceVertices[f];
@@ -254,7 +250,7 @@ bool CFrameBatch::DrawFaces(const CMesh& mesh, const int* faces, int count)
     glEnableClientState(GL_NORMAL_ARRAY);
     if (!m_subsetIndices.empty())
     {
-        glVertexPointer(3, GL_FLOAT, 0, m_positions.data());
+        glVertexPointer(3, GL_FLOAT, 0, m_positions.Data());
         glNormalPointer(GL_FLOAT, static_cast<GLsizei>(sizeof(CVector3)), &mesh.m_normals[0].x);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_subsetIndices.size()), GL_UNSIGNED_INT,
                        m_subsetIndices.data());

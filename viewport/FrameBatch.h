@@ -20,7 +20,36 @@
 
 #include <GL/gl.h>
 
+#include <memory>
 #include <vector>
+
+// Room kept from frame to frame for its capacity: it grows when a frame needs more, is
+// never filled in advance, and holds only what the frame in progress wrote.
+template <typename T> class CScratch
+{
+public:
+    // Room for n elements; throws std::bad_alloc when there is none.
+    T* Room(size_t n)
+    {
+        if (n > m_nCapacity)
+        {
+            Release();
+            m_p.reset(new T[n]);
+            m_nCapacity = n;
+        }
+        return m_p.get();
+    }
+    const T* Data() const { return m_p.get(); }
+    void Release()
+    {
+        m_p.reset();
+        m_nCapacity = 0;
+    }
+
+private:
+    std::unique_ptr<T[]> m_p;
+    size_t m_nCapacity = 0;
+};
 
 class CFrameBatch
 {
@@ -66,10 +95,10 @@ private:
 
     const CMesh* m_pMesh = nullptr;
     GLfloat m_endNormal[3] = {0.0f, 0.0f, 1.0f};
-    std::vector<GLfloat> m_positions; // deformed, 3 a vertex
-    std::vector<GLuint> m_indices;    // the indexed triangles' corners
-    std::vector<GLfloat> m_corners;   // normal and deformed position, 6 a corner
-    std::vector<int> m_faceFirst;     // face f's first corner in m_corners, or -1
+    CScratch<GLfloat> m_positions; // deformed, 3 a vertex
+    CScratch<GLuint> m_indices;    // the indexed triangles' corners
+    CScratch<GLfloat> m_corners;   // normal and deformed position, 6 a corner
+    CScratch<int> m_faceFirst;     // face f's first corner in m_corners, or -1
     std::vector<CRun> m_runs;
     // DrawFaces: the indexed triangles' indices, the other triangles' and the quads'
     // corners, the polygons.
