@@ -31,7 +31,7 @@ import tempfile
 import time
 
 from xsession import Failure, log, run, wait_for, xdo
-from velmora_e2e import WidgetMap, Window, click, focus, status_lines, window_exists
+from velmora_e2e import WidgetMap, Window, click, status_lines
 
 STEP = 15.0  # seconds any one answer of the program may take, sanitizers included
 NOBODY = 65534
@@ -41,6 +41,27 @@ SANITIZER_REPORT = re.compile(r"ERROR: AddressSanitizer|ERROR: LeakSanitizer|run
 
 def wait(what, condition, timeout=STEP):
     return wait_for(what, condition, timeout=timeout, interval=0.02)
+
+
+def shown(wid):
+    """Whether the window is on screen: a closed dialog may keep its X window, unmapped."""
+    result = subprocess.run(["xwininfo", "-id", str(wid)], capture_output=True, text=True)
+    return result.returncode == 0 and "IsViewable" in result.stdout
+
+
+def try_focus(wid):
+    return subprocess.run(["xdotool", "windowfocus", "--sync", str(wid)], capture_output=True,
+                          timeout=STEP).returncode == 0
+
+
+def focus(wid):
+    """Gives the window the focus once it can take it: a window the widget map names may
+    not be mapped yet, and on a busy machine that takes a moment."""
+    for _ in range(100):
+        if try_focus(wid):
+            return
+        time.sleep(0.05)
+    raise Failure(f"window {wid} never took the focus")
 
 
 def window_lines(path):
@@ -162,47 +183,63 @@ class Hostile:
         """The first window shown after line since of the widget map whose title matches."""
         for line in window_lines(self.map.path)[since:]:
             _, wid, *title = line.split(" ")
-            if re.search(pattern, " ".join(title)) and window_exists(int(wid, 16)):
+            if re.search(pattern, " ".join(title)) and shown(int(wid, 16)):
                 return int(wid, 16)
         return None
 
+    def take_window(self, since, pattern, what, timeout=STEP):
+        """The window shown after line since whose title matches, once it has the focus
+        (the newest such window: one may be shown and replaced before it settles)."""
+        def found():
+            self.alive()
+            for line in reversed(window_lines(self.map.path)[since:]):
+                _, wid, *title = line.split(" ")
+                if re.search(pattern, " ".join(title)) and try_focus(int(wid, 16)):
+                    return int(wid, 16)
+            return None
+        return wait(what, found, timeout)
+
     def answer_box(self, since, what):
         """Waits for the message box that a refusal shows and closes it with Return."""
-        wid = wait(f"a message for {what}", lambda: self.alive() and
-                       self.new_window(since, r"^Velmora$"))
-        focus(wid)
+        wid = self.take_window(since, r"^Velmora$", f"a message for {what}")
         xdo("key", "Return")
-        wait("the message box to close", lambda: not window_exists(wid))
+        wait("the message box to close", lambda: not shown(wid))
 
     def head_shape_dialog(self, button, path, name=None):
         """The Head shape dialog of button (the Head button or New... beside Blend shapes),
         with path typed as the file name; OK."""
         since = len(window_lines(self.map.path))
         click(self.main.centre(button))
-        wid = wait("the Head shape dialog", lambda: self.alive() and
-                       self.new_window(since, r"^Head shape selection$"))
+        wid = self.take_window(since, r"^Head shape selection$", "the Head shape dialog")
         dialog = Window(self.map.window(r"^Head shape selection$"))
-        focus(wid)
         if name:
             click(dialog.centre(1010))
             xdo("type", "--delay", 0, name)
         click(dialog.centre(1000))
         xdo("type", "--delay", 0, path)
         click(dialog.centre(1))
-        wait("the Head shape dialog to close", lambda: self.alive() and
-                 not window_exists(wid))
+        wait("the Head shape dialog to close", lambda: self.alive() and not shown(wid))
         return since
 
     def file_command(self, key, title, path):
         """File, the item of mnemonic key, path typed into its file dialog and Return.
         A folder is opened by the dialog instead of taken: then Escape closes it."""
-        focus(self.main.wid)
         since = len(window_lines(self.map.path))
-        xdo("key", "alt+f")
-        time.sleep(0.15)
-        xdo("key", key)
-        wid = wait(f"the {title} dialog", lambda: self.alive() and
-                   self.new_window(since, f"^{title}$"))
+        wid = None
+        # On a busy machine the menu may not be open yet when the mnemonic is typed.
+        for attempt in range(3):
+            focus(self.main.wid)
+            xdo("key", "alt+f")
+            time.sleep(0.15 + 0.3 * attempt)
+            xdo("key", key)
+            try:
+                wid = self.take_window(since, f"^{title}$", f"the {title} dialog",
+                                       timeout=STEP / 3)
+                break
+            except Failure:
+                if attempt == 2:
+                    raise
+                xdo("key", "Escape")
         if os.path.isdir(path):
             focus(wid)
             xdo("type", "--delay", 0, path)
@@ -210,7 +247,7 @@ class Hostile:
             xdo("key", "Return")
             time.sleep(0.3)
             for _ in range(3):
-                if not window_exists(wid):
+                if not shown(wid):
                     break
                 focus(wid)
                 xdo("key", "Escape")
@@ -225,9 +262,9 @@ class Hostile:
                 time.sleep(0.25 + 0.25 * attempt)
                 xdo("key", "Return")
                 deadline = time.monotonic() + 1.0 + attempt
-                while window_exists(wid) and time.monotonic() < deadline:
+                while shown(wid) and time.monotonic() < deadline:
                     time.sleep(0.02)
-                if not window_exists(wid):
+                if not shown(wid):
                     break
         return since, not os.path.isdir(path)
 
