@@ -14,6 +14,8 @@ struct Cluster;
 constexpr int kBlendSlots = 64;
 // The delta list ends at the first null slot, so one slot always stays null.
 constexpr int kMaxBlendShapes = kBlendSlots - 1;
+// What AddBlendShape returns when the deltas do not fit in memory.
+constexpr int kBlendShapeOutOfMemory = -2;
 
 class CVelmoraApp : public CWinApp
 {
@@ -31,7 +33,9 @@ public:
     int ToggleDisplayMode();
     // Registers a blend shape whose target mesh is set; returns its slot, or -1
     // (nothing registered) when there is no head or target, the vertex or normal
-    // counts differ from the head's, or kMaxBlendShapes are registered already.
+    // counts differ from the head's, or kMaxBlendShapes are registered already, or
+    // kBlendShapeOutOfMemory (nothing registered, no deltas, the target not moved) when
+    // there is no memory for the deltas.
     int AddBlendShape(BlendShape* blendShape);
     // Before head becomes the head: a blend shape made for a head of another vertex count
     // would move unrelated vertices, so its slot moves none while head is drawn (it stays

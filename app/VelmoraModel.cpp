@@ -5,6 +5,8 @@
 #include "Cluster.h"
 #include "VelmoraApp.h"
 
+#include <new>
+
 CString CVelmoraApp::ReadFaceShapeName()
 {
     return GetProfileString("System", "FaceShapeName", "");
@@ -55,22 +57,25 @@ int CVelmoraApp::AddBlendShape(BlendShape* blendShape)
     {
         return -1;
     }
-    target->Center();
-    if (nV > 0)
+    // Sizes from the file: new[] that says so instead of throwing.
+    CVector3* vertexDeltas = nV > 0 ? new (std::nothrow) CVector3[nV] : nullptr;
+    CVector3* normalDeltas = nN > 0 ? new (std::nothrow) CVector3[nN] : nullptr;
+    if ((nV > 0 && !vertexDeltas) || (nN > 0 && !normalDeltas))
     {
-        blendShape->m_vertexDeltas = new CVector3[nV];
-        for (int i = 0; i < nV; ++i)
-        {
-            blendShape->m_vertexDeltas[i] = target->GetVertex(i) - m_pHeadMesh->GetVertex(i);
-        }
+        delete[] vertexDeltas;
+        delete[] normalDeltas;
+        return kBlendShapeOutOfMemory;
     }
-    if (nN > 0)
+    target->Center();
+    blendShape->m_vertexDeltas = vertexDeltas;
+    for (int i = 0; i < nV; ++i)
     {
-        blendShape->m_normalDeltas = new CVector3[nN];
-        for (int i = 0; i < nN; ++i)
-        {
-            blendShape->m_normalDeltas[i] = target->GetNormal(i) - m_pHeadMesh->GetNormal(i);
-        }
+        vertexDeltas[i] = target->GetVertex(i) - m_pHeadMesh->GetVertex(i);
+    }
+    blendShape->m_normalDeltas = normalDeltas;
+    for (int i = 0; i < nN; ++i)
+    {
+        normalDeltas[i] = target->GetNormal(i) - m_pHeadMesh->GetNormal(i);
     }
     blendShape->m_nVertexDeltas = blendShape->m_vertexDeltas ? nV : 0;
     blendShape->m_nNormalDeltas = blendShape->m_normalDeltas ? nN : 0;

@@ -17,11 +17,12 @@ function(velmora_library name)
   endif()
 endfunction()
 
-# velmora_test(NAME LABEL core|gui|render|e2e SOURCES ... LIBS ... [TIMEOUT s] [GUI])
+# velmora_test(NAME LABEL core|gui|render|e2e SOURCES ... LIBS ... [TIMEOUT s] [GUI]
+#              [ASAN_OPTIONS options])
 # A GoogleTest executable whose cases CTest discovers when the tests run.
 # GUI tests get a main() that creates the QApplication.
 function(velmora_test name)
-  cmake_parse_arguments(ARG "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LABEL;TIMEOUT;ASAN_OPTIONS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -38,6 +39,10 @@ function(velmora_test name)
     VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(_props LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_ASAN_OPTIONS)
+    # Added to whatever the run sets (scripts/test sets its own); ignored without ASan.
+    list(APPEND _props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${ARG_ASAN_OPTIONS}")
+  endif()
   if(ARG_GUI)
     # One X server serves every suite: windows of parallel tests would cover each
     # other and spoil the pixels read back from the screen.

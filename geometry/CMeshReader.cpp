@@ -2,7 +2,29 @@
 
 #include "CMesh.h"
 
-CMeshReader::CMeshReader() : m_pMesh(nullptr), m_bDetached(false), m_nProblems(0) {}
+CString GigabytesText(double bytes)
+{
+    const double gigabytes = bytes / 1e9;
+    CString text;
+    if (gigabytes >= 9.95)
+    {
+        text.Format("%.0f GB", gigabytes);
+    }
+    else if (gigabytes >= 0.995)
+    {
+        text.Format("%.1f GB", gigabytes);
+    }
+    else
+    {
+        text.Format("%.2f GB", gigabytes < 0.01 ? 0.01 : gigabytes);
+    }
+    return text;
+}
+
+CMeshReader::CMeshReader()
+    : m_pMesh(nullptr), m_bDetached(false), m_nProblems(0), m_bOutOfMemory(false)
+{
+}
 
 CMeshReader::~CMeshReader()
 {
@@ -21,6 +43,7 @@ CMesh* CMeshReader::Detach()
 void CMeshReader::ResetReport()
 {
     m_error.Empty();
+    m_bOutOfMemory = false;
     m_problems.clear();
     m_nProblems = 0;
 }

@@ -7,7 +7,8 @@
 // caller owns it; the reader never touches it again. Besides the mesh, a read leaves
 // m_error (why the file could not be opened or read, naming the file; empty when it was
 // read to the end) and m_problems (what the read skipped, truncated or replaced, each
-// with its 1-based line; line 0 stands for the file as a whole).
+// with its 1-based line; line 0 stands for the file as a whole). A mesh too big for the
+// memory there is gives no mesh, m_bOutOfMemory and m_error saying how much it needed.
 #pragma once
 
 #include "CString.h"
@@ -21,6 +22,9 @@ struct CMeshProblem
     int m_nLine;
     CString m_message;
 };
+
+// "0.14 GB", "4.8 GB", "12 GB": an amount of memory for a message.
+CString GigabytesText(double bytes);
 
 class CMeshReader
 {
@@ -44,7 +48,8 @@ public:
     bool m_bDetached;
     CString m_error;
     std::vector<CMeshProblem> m_problems;
-    int m_nProblems; // all problems of the last read, kept or not
+    int m_nProblems;     // all problems of the last read, kept or not
+    bool m_bOutOfMemory; // the last read failed for want of memory: no mesh, m_error says so
 
 protected:
     // Starts a read: clears the error and the problems.

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 using ObjChunks::kBufferSize;
 using ObjChunks::kFrontPadding;
@@ -108,10 +109,11 @@ void CObjReader::ReadSource(CObjSource& source)
     // Small bytes in memory (the fuzzer's inputs, tests) need no 256 KB buffer: one byte
     // more than the source holds is never filled, so it never grows either.
     const size_t nMax = source.MaxBytes();
-    std::vector<char> buffer(kFrontPadding + (nMax < kBufferSize ? nMax + 1 : kBufferSize) +
-                             kPadding);
+    bool outOfMemory = false;
     try
     {
+        std::vector<char> buffer(kFrontPadding + (nMax < kBufferSize ? nMax + 1 : kBufferSize) +
+                                 kPadding);
         bool first = true;
         size_t carriageReturnsLeft = 64 * 1024;
         ScanChunks(
@@ -171,9 +173,59 @@ void CObjReader::ReadSource(CObjSource& source)
     {
         m_error = e.GetErrorMessage();
     }
+    catch (const std::bad_alloc&)
+    {
+        // Whatever the file's sizes make too big: the mesh's arrays, its index lists, a
+        // line's buffer.
+        outOfMemory = true;
+    }
+    if (outOfMemory)
+    {
+        FailForMemory();
+        return;
+    }
     m_pMesh->FinishAppending();
     DropDanglingFaces();
     FinishReport();
+}
+
+double CObjReader::MeshBytes() const
+{
+    const CMesh& mesh = *m_pMesh;
+    // Index lists: as those read so far, or four corners a face with every kind of list
+    // the file has elements for.
+    double corners = 4.0;
+    double lists = 1.0 + (m_nTexCoordLines > 0 ? 1.0 : 0.0) + (m_nNormalLines > 0 ? 1.0 : 0.0);
+    if (mesh.m_nFaces > 0)
+    {
+        long long sum = 0;
+        for (int f = 0; f < mesh.m_nFaces; ++f)
+        {
+            sum += mesh.m_faceSizes[f];
+        }
+        corners = static_cast<double>(sum) / mesh.m_nFaces;
+        lists = static_cast<double>(mesh.m_nFaces + mesh.m_nFaceTexCoords + mesh.m_nFaceNormals) /
+                mesh.m_nFaces;
+    }
+    const double elements = static_cast<double>(m_nVertexLines) + m_nNormalLines + m_nTexCoordLines;
+    const double perFace =
+        3.0 * sizeof(int*) + sizeof(WORD) + corners * lists * static_cast<double>(sizeof(int));
+    return elements * static_cast<double>(sizeof(CVector3)) + perFace * m_nFaceLines;
+}
+
+void CObjReader::FailForMemory()
+{
+    const double bytes = MeshBytes();
+    delete m_pMesh;
+    m_pMesh = nullptr;
+    m_bDetached = false;
+    m_problems.clear();
+    m_nProblems = 0;
+    m_bOutOfMemory = true;
+    m_error.Format("not enough memory to read %s: %d %s, %d %s need about %s",
+                   m_path.IsEmpty() ? "the data" : m_path.GetString(), m_nVertexLines,
+                   m_nVertexLines == 1 ? "vertex" : "vertices", m_nFaceLines,
+                   m_nFaceLines == 1 ? "face" : "faces", GigabytesText(bytes).GetString());
 }
 
 namespace

@@ -85,6 +85,8 @@
 // | a second Load whose file does not open        | a detached mesh is forgotten   | m_error |
 // |                                               | (never handed out twice); an   |         |
 // |                                               | owned one is kept              |         |
+// | a mesh (or a line) too big for the memory     | no mesh, no problems;          | m_error |
+// | there is                                      | m_bOutOfMemory                 |         |
 //
 // Every stored index is therefore below its element count, and every list in a slot
 // has its face's corner count.
@@ -141,6 +143,10 @@ private:
     void DropDanglingFaces();
     // A failed open: no new mesh, and a detached one is not handed out again.
     void ForgetDetachedMesh();
+    // A read that ran out of memory: no mesh, no problems, the error with MeshBytes.
+    void FailForMemory();
+    // About how many bytes the mesh of the counted lines takes.
+    double MeshBytes() const;
 
     int m_nLine;
     bool m_bChangedReported;

@@ -324,6 +324,14 @@ template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
         {
             break;
         }
+        if (k >= kMaxCorners)
+        {
+            // The face is skipped: its further corners are only counted, so that a line of
+            // millions of them does not make the scratch buffer as big.
+            cursor.Skip(ObjTokens::TokenEnd(corner));
+            ++k;
+            continue;
+        }
         if (3 * static_cast<size_t>(k) + 3 > scratchSize)
         {
             g_faceIndices.resize(2 * scratchSize);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -211,7 +212,10 @@ int Usage(const char* message)
 }
 } // namespace
 
+// A read too big for memory is the reader's error in the file's line; what else a file's
+// sizes make too big ends the run with exit status 1 and a line on stderr.
 int main(int argc, char** argv)
+try
 {
     std::vector<std::string> files;
     std::string headPath;
@@ -347,4 +351,10 @@ int main(int argc, char** argv)
         PrintLine(json);
     }
     return status;
+}
+catch (const std::bad_alloc&)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "velmora-inspect: not enough memory\n");
+    return 1;
 }
