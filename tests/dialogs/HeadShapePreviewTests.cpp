@@ -425,8 +425,18 @@ TEST_F(HeadShapePreviewTest, TheFrameShowsTheNamedHeadAndNothingForAFileThatDoes
     EXPECT_EQ(dlg.m_name.str(), "head");
 }
 
-TEST_F(HeadShapePreviewTest, AFileChosenWithBrowseShowsToo)
+TEST_F(HeadShapePreviewTest, AFileChosenWithBrowseShowsTooAndSoDoesANameGivenBeforeTheRun)
 {
+    CHeadShapeDlg given;
+    given.m_fileName = kHead.c_str();
+    CModalSeam::Queue(
+        [&](CModalRun& run)
+        {
+            ASSERT_TRUE(PumpUntil([&] { return ShowsPicture(run); }, 20000));
+            run.Click(IDCANCEL);
+        });
+    EXPECT_EQ(given.DoModal(), IDCANCEL);
+
     CHeadShapeDlg dlg;
     CModalSeam::Queue(
         [&](CModalRun& run)

@@ -49,6 +49,11 @@ BOOL CHeadShapeDlg::OnInitDialog()
         }
         child = child->GetNextWindow();
     }
+    // A name given before the run was exchanged into the field before the frame was found.
+    if (!m_fileName.IsEmpty())
+    {
+        OnChangeFileName();
+    }
     return TRUE;
 }
 
