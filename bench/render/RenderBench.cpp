@@ -1,7 +1,7 @@
 // The head view on a dense head, under the software renderer in a real window:
 //   - one Render, lit and wireframe, with three blend shapes at non-zero weight;
 //   - the same frame drawn from OpenGL 1.1 vertex arrays (glDrawArrays of a deformed copy
-//     made once), the reference each frame is compared with;
+//     made once), the reference each frame is compared with, apart and in turn with it;
 //   - where a frame's time goes: the blend sum alone, and the frame without blend shapes;
 //   - the frame with the cluster colours of three clusters of 10,000 faces each, beside
 //     the frame without them, the two in turn;
@@ -312,6 +312,41 @@ void BM_ClusterColors(benchmark::State& state, bool lit)
     InstallBlendShapes(true);
 }
 
+// The frame and the reference in turn in every iteration, as BM_ClusterColors does.
+void BM_FrameBesideReference(benchmark::State& state, bool lit)
+{
+    SetMode(lit);
+    InstallBlendShapes(true);
+    g_viewChanged = false;
+    double wall[2] = {0.0, 0.0};
+    double cpu[2] = {0.0, 0.0};
+    QElapsedTimer timer;
+    for (auto _ : state)
+    {
+        for (int reference = 0; reference < 2; ++reference)
+        {
+            const double start = ProcessCpuMs();
+            timer.start();
+            if (reference)
+            {
+                RenderVertexArrays(*g_bench);
+            }
+            else
+            {
+                g_bench->m_view.Render();
+            }
+            glFinish();
+            wall[reference] += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            cpu[reference] += ProcessCpuMs() - start;
+        }
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = wall[0] / n;
+    state.counters["reference_ms"] = wall[1] / n;
+    state.counters["ratio"] = wall[1] > 0.0 ? wall[0] / wall[1] : 0.0;
+    state.counters["cpu_ratio"] = cpu[1] > 0.0 ? cpu[0] / cpu[1] : 0.0;
+}
+
 void BM_VertexArrays(benchmark::State& state, bool lit)
 {
     SetMode(lit);
@@ -504,6 +539,8 @@ int main(int argc, char** argv)
     ms(benchmark::RegisterBenchmark("reference/lit", BM_VertexArrays, true));
     ms(benchmark::RegisterBenchmark("frame/wireframe", BM_Render, false, true));
     ms(benchmark::RegisterBenchmark("reference/wireframe", BM_VertexArrays, false));
+    ms(benchmark::RegisterBenchmark("in_turn/lit", BM_FrameBesideReference, true));
+    ms(benchmark::RegisterBenchmark("in_turn/wireframe", BM_FrameBesideReference, false));
     ms(benchmark::RegisterBenchmark("cluster_colors/lit", BM_ClusterColors, true));
     ms(benchmark::RegisterBenchmark("cluster_colors/wireframe", BM_ClusterColors, false));
     ms(benchmark::RegisterBenchmark("frame/lit_without_blend_shapes", BM_Render, true, false));
@@ -526,6 +563,18 @@ int main(int argc, char** argv)
     };
     ratio("frame/lit", "reference/lit", "1.15");
     ratio("frame/wireframe", "reference/wireframe", "1.15");
+    for (const char* mode : {"lit", "wireframe"})
+    {
+        const std::string name = std::string("in_turn/") + mode;
+        if (reporter.Counter(name, "reference_ms") > 0.0)
+        {
+            std::printf("%-20s %8.2f ms frame / %8.2f ms reference = %.2f, CPU of all threads "
+                        "%.2f (target: at most 1.15)\n",
+                        name.c_str(), reporter.Counter(name, "frame_ms"),
+                        reporter.Counter(name, "reference_ms"), reporter.Counter(name, "ratio"),
+                        reporter.Counter(name, "cpu_ratio"));
+        }
+    }
     for (const char* mode : {"lit", "wireframe"})
     {
         const std::string name = std::string("cluster_colors/") + mode;
