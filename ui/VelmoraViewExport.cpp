@@ -21,10 +21,11 @@ CString FormatWeight(float weight)
     return CString(std::string(digits, r.ptr));
 }
 
-// The folder and the name the save dialog suggests: beside the head's file, named after it.
+// The folder and the name the save dialog suggests: beside the head's file, named after it
+// ("head-mix.obj" for a head read from "head.obj").
 void SuggestFileName(CFileDialog& dialog)
 {
-    const CString head = theApp.ReadFaceShapeName();
+    const CString head = theApp.m_headPath;
     const int slash = head.ReverseFind('/');
     CString name = slash >= 0 ? head.Mid(slash + 1) : head;
     const int dot = name.ReverseFind('.');

@@ -93,6 +93,7 @@ protected:
         m_pView->m_selWnd.SetMesh(nullptr);
         ResetModel();
         theApp.m_pHeadMesh = ReadMesh(path);
+        theApp.m_headPath = path.c_str();
         m_pView->m_selWnd.SetMesh(theApp.m_pHeadMesh);
         return theApp.m_pHeadMesh;
     }
@@ -119,6 +120,13 @@ protected:
                 EXPECT_FALSE(run.FileDialog()->IsOpenDialog());
                 EXPECT_EQ(run.FileDialog()->GetDefExt(), CString("obj"));
                 EXPECT_EQ(run.FileDialog()->GetCaption(), CString("Export Mixed Head"));
+                // Suggested: beside the head's file, after its name.
+                const std::string head = theApp.m_headPath.str();
+                const size_t slash = head.rfind('/');
+                const std::string stem = head.substr(slash + 1, head.rfind('.') - slash - 1);
+                EXPECT_EQ(run.FileDialog()->m_ofn.lpstrInitialDir,
+                          CString(head.substr(0, slash).c_str()));
+                EXPECT_EQ(run.FileDialog()->m_ofn.lpstrFile, CString((stem + "-mix.obj").c_str()));
                 if (!run.ChoosePath(path.c_str()))
                 {
                     run.End(IDCANCEL);
