@@ -11,6 +11,8 @@
 #include "ReadSummary.h"
 #include "VelmoraApp.h"
 
+#include <new>
+
 namespace
 {
 // "1 vertex", "4 vertices".
@@ -190,7 +192,22 @@ int CBlendShapeListBox::AddFromDialog(const CHeadShapeDlg& dlg)
         MessageBox(reason, nullptr, MB_OK | MB_ICONWARNING);
         return -1;
     }
-    CString question = TopologyQuestion(*record);
+    CString question;
+    try
+    {
+        question = TopologyQuestion(*record);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The comparison sorts copies of both meshes' positions.
+        CString text;
+        text.Format("The blend shape \"%s\" was not added: there is not enough memory to "
+                    "compare \"%s\" with the head.",
+                    record->m_name.GetString(), record->m_fileName.GetString());
+        ReleaseBlendShape(record);
+        MessageBox(text, nullptr, MB_OK | MB_ICONWARNING);
+        return -1;
+    }
     if (!question.IsEmpty() &&
         MessageBox(question, nullptr, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     {
@@ -200,14 +217,30 @@ int CBlendShapeListBox::AddFromDialog(const CHeadShapeDlg& dlg)
     // The entry goes in only once the record is sure to be registered.
     int index = static_cast<int>(
         SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record->m_name.GetString())));
-    if (index < 0 || theApp.AddBlendShape(record) < 0)
+    const int slot = index < 0 ? -1 : theApp.AddBlendShape(record);
+    if (slot < 0)
     {
         if (index >= 0)
         {
             DeleteString(static_cast<UINT>(index));
         }
         CString text;
-        text.Format("The blend shape \"%s\" could not be added.", record->m_name.GetString());
+        if (slot == kBlendShapeOutOfMemory)
+        {
+            const CMesh& target = *record->m_pTargetMesh;
+            const double bytes =
+                sizeof(CVector3) * (static_cast<double>(target.m_nVertices) + target.m_nNormals);
+            text.Format("The blend shape \"%s\" was not added: there is not enough memory for "
+                        "its deltas (%s and %s need about %s).",
+                        record->m_name.GetString(),
+                        Count(target.m_nVertices, "vertex", "vertices").GetString(),
+                        Count(target.m_nNormals, "normal", "normals").GetString(),
+                        GigabytesText(bytes).GetString());
+        }
+        else
+        {
+            text.Format("The blend shape \"%s\" could not be added.", record->m_name.GetString());
+        }
         ReleaseBlendShape(record);
         MessageBox(text, nullptr, MB_OK | MB_ICONWARNING);
         return -1;

@@ -191,9 +191,18 @@ void CVelmoraView::OnFaceShape()
     reader->Load(dlg.m_fileName);
     CMesh* head = reader->Detach();
     CString readError = reader->m_error;
+    const bool outOfMemory = reader->m_bOutOfMemory;
     const bool faceless = head && head->m_nFaces == 0;
     CString problems = head ? ReadProblemsText(dlg.m_fileName, *reader, !faceless) : CString();
     delete reader;
+    if (outOfMemory)
+    {
+        // Nothing the user had is given up for a head that cannot be held: the head, the
+        // head window and the setting stay as they were.
+        AfxMessageBox(CString("The head was not replaced: " + readError + "."),
+                      MB_OK | MB_ICONWARNING);
+        return;
+    }
     theApp.WriteFaceShapeName(dlg.m_fileName);
     if (CProfile::LastWriteFailed())
     {

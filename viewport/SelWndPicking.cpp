@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 int g_pickCandidates[kPickCandidates];
 float g_pickDistances[kPickCandidates];
@@ -67,15 +68,32 @@ void CSelWnd::RefreshFaceRects()
         return;
     }
     const int n = m_pMesh->m_nFaces;
-    if (!m_faceRects || n != m_nFaceRects)
+    try
     {
-        delete[] m_faceRects;
-        m_faceRects = new RECT[static_cast<size_t>(std::max(n, 0))];
-        m_nFaceRects = n;
+        if (!m_faceRects || n != m_nFaceRects)
+        {
+            delete[] m_faceRects;
+            m_nFaceRects = 0;
+            // Sized by the file: new[] that says so instead of throwing.
+            m_faceRects = new (std::nothrow) RECT[static_cast<size_t>(std::max(n, 0))];
+            if (!m_faceRects)
+            {
+                throw std::bad_alloc();
+            }
+            m_nFaceRects = n;
+        }
+        m_pMesh->ComputeFaceRects(m_modelview, m_projection, m_viewport, m_faceRects);
+        // Client pixels run from 0 to the viewport's right edge and height.
+        m_faceGrid.Build(m_faceRects, m_nFaceRects, m_viewport[0] + m_viewport[2], m_viewport[3]);
     }
-    m_pMesh->ComputeFaceRects(m_modelview, m_projection, m_viewport, m_faceRects);
-    // Client pixels run from 0 to the viewport's right edge and height.
-    m_faceGrid.Build(m_faceRects, m_nFaceRects, m_viewport[0] + m_viewport[2], m_viewport[3]);
+    catch (const std::bad_alloc&)
+    {
+        // Without rectangles nothing is picked; the next refresh tries again.
+        delete[] m_faceRects;
+        m_faceRects = nullptr;
+        m_nFaceRects = 0;
+        m_faceGrid.Clear();
+    }
 }
 
 float CSelWnd::MeanDistance(double px, double py, double pz, int face)
