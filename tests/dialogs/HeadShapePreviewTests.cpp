@@ -362,11 +362,15 @@ bool ShowsPicture(CModalRun& run)
     return Dialog(run)->GetPictureFrame().GetBitmap() != nullptr;
 }
 
-// The frame as the screen shows it: the pixels inside its frame line.
+// The frame as the screen shows it: the pixels inside its frame line (which is half a
+// pixel wider at some scales).
 QImage FrameInside(CModalRun& run)
 {
     QWidget* frame = Dialog(run)->GetPictureFrame().GetWidget();
-    return frame->grab().toImage().copy(frame->rect().adjusted(2, 2, -2, -2));
+    const QImage image = frame->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect inside = frame->rect().adjusted(3, 3, -3, -3);
+    return image.copy(QRectF(inside.topLeft() * ratio, inside.size() * ratio).toAlignedRect());
 }
 } // namespace
 
