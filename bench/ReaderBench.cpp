@@ -261,9 +261,9 @@ int main(int argc, char** argv)
                     peer.seconds / ours.seconds,
                     static_cast<double>(ours.peakKiB) / static_cast<double>(peer.peakKiB));
     }
-    bool fast = readers[1].seconds / ours.seconds >= 5.0;
-    bool lean = ours.peakKiB <= readers[1].peakKiB;
-    std::printf("targets: throughput >= 5x tinyobjloader: %s; peak <= tinyobjloader: %s\n",
+    bool fast = readers[1].seconds / ours.seconds >= 5.5;
+    bool lean = static_cast<double>(ours.peakKiB) <= 0.6 * static_cast<double>(readers[1].peakKiB);
+    std::printf("targets: throughput >= 5.5x tinyobjloader: %s; peak <= 0.6x tinyobjloader: %s\n",
                 fast ? "met" : "NOT met", lean ? "met" : "NOT met");
     if (keep.empty())
     {
