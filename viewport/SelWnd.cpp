@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 CVector3 g_rotation(0.0f, 0.0f, 0.0f);
@@ -135,6 +137,21 @@ void CSelWnd::OnPaint()
     CPaintDC dc(this);
     Render();
     DrawOverlay();
+    ReportFirstFrame();
+}
+
+void CSelWnd::ReportFirstFrame()
+{
+    // For the start-up benchmark: one line once the first frame with a mesh is finished.
+    static const bool report = std::getenv("VELMORA_REPORT_FIRST_FRAME") != nullptr;
+    static bool reported = false;
+    if (report && !reported && m_pMesh && m_hRC)
+    {
+        glFinish();
+        reported = true;
+        std::fprintf(stderr, "velmora: first frame drawn (%d faces)\n", m_pMesh->m_nFaces);
+        std::fflush(stderr);
+    }
 }
 
 void CSelWnd::SetUnlit()

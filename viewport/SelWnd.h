@@ -118,6 +118,7 @@ private:
     void CommitDrag();
     void NotifyFacePicked(int entry);
     void NotifyParent(int code);
+    void ReportFirstFrame();
 
     // The sweep in progress has said that no cluster is current.
     bool m_bToldNoCluster = false;

@@ -1,0 +1,385 @@
+// Start-up to the first drawn frame with a head of a million quads: velmora-startup-bench.
+//
+//   velmora-startup-bench --program build/program/velmora [--head FILE] [--quads N]
+//                         [--runs R] [--peer f3d]
+//
+// Writes the head (the reader benchmark's sphere of textured quads with corners a/b/c)
+// unless FILE is already there, gives the program a profile folder of its own whose
+// velmora.ini names that head, starts it R times under the display of the environment
+// (run it under xvfb-run) and times each start from the fork to the line the program
+// writes on stderr, when VELMORA_REPORT_FIRST_FRAME is set, once its first frame with the
+// head is drawn and finished. The program is then told to quit. The peer, when given and
+// installed, is a viewer started on the same file, timed from the fork to its exit after
+// it has rendered the file once to an image. One untimed start of each comes first, so
+// that every timed one finds the file in the page cache.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace
+{
+double Now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The reader benchmark's head: (n + 1)^2 positions, texture coordinates and normals, n^2
+// quads. Written to a temporary name and renamed, so that a broken run leaves no half
+// file that a later one would take for the head.
+bool WriteHead(const std::string& path, int n)
+{
+    const std::string temporary = path + ".part";
+    FILE* out = std::fopen(temporary.c_str(), "w");
+    if (!out)
+    {
+        std::perror(temporary.c_str());
+        return false;
+    }
+    std::fprintf(out, "# generated head\no head\n");
+    const double pi = 3.14159265358979323846;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        for (int i = 0; i <= n; ++i)
+        {
+            const double theta = pi * i / n;
+            for (int j = 0; j <= n; ++j)
+            {
+                const double phi = 2 * pi * j / n;
+                const double x = std::sin(theta) * std::cos(phi);
+                const double y = std::cos(theta);
+                const double z = std::sin(theta) * std::sin(phi);
+                if (pass == 0)
+                {
+                    std::fprintf(out, "v %.6f %.6f %.6f\n", 9.5 * x, 12.25 * y, 10.0 * z);
+                }
+                else if (pass == 1)
+                {
+                    std::fprintf(out, "vt %.6f %.6f\n", static_cast<double>(j) / n,
+                                 static_cast<double>(i) / n);
+                }
+                else
+                {
+                    std::fprintf(out, "vn %.6f %.6f %.6f\n", x, y, z);
+                }
+            }
+        }
+    }
+    std::fprintf(out, "g skin\nusemtl skin\ns 1\n");
+    for (int i = 0; i < n; ++i)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const int a = i * (n + 1) + j + 1;
+            const int b = a + 1;
+            const int c = b + n + 1;
+            const int d = a + n + 1;
+            std::fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c,
+                         d, d, d);
+        }
+    }
+    if (std::fclose(out) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        std::perror(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Starts argv with the given environment additions; stderr comes back through *errFd
+// when errFd is not null.
+pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env, int* errFd)
+{
+    int pipeFds[2] = {-1, -1};
+    if (errFd && pipe(pipeFds) != 0)
+    {
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        for (const std::string& e : env)
+        {
+            putenv(const_cast<char*>(e.c_str()));
+        }
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(errFd ? pipeFds[1] : null, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+        {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (errFd)
+    {
+        close(pipeFds[1]);
+        *errFd = pipeFds[0];
+    }
+    return pid;
+}
+
+// Seconds from the fork to the first-frame line, or a negative value when the program
+// ends or stays silent for a minute. The program's other stderr lines are passed on.
+double TimeVelmora(const std::string& program, const std::string& profileDir)
+{
+    int errFd = -1;
+    const double start = Now();
+    const pid_t pid = Start(
+        {program}, {"VELMORA_PROFILE_DIR=" + profileDir, "VELMORA_REPORT_FIRST_FRAME=1"}, &errFd);
+    if (pid < 0)
+    {
+        return -1.0;
+    }
+    std::string pending;
+    double seconds = -1.0;
+    const char kLine[] = "velmora: first frame drawn";
+    while (Now() - start < 60.0)
+    {
+        pollfd p{errFd, POLLIN, 0};
+        if (poll(&p, 1, 1000) <= 0)
+        {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t n = read(errFd, buffer, sizeof buffer);
+        if (n <= 0)
+        {
+            break; // the program ended without drawing
+        }
+        pending.append(buffer, static_cast<size_t>(n));
+        size_t eol;
+        while ((eol = pending.find('\n')) != std::string::npos)
+        {
+            const std::string line = pending.substr(0, eol);
+            pending.erase(0, eol + 1);
+            if (line.rfind(kLine, 0) == 0)
+            {
+                seconds = Now() - start;
+                std::fprintf(stderr, "  %s\n", line.c_str());
+            }
+            else if (!line.empty())
+            {
+                std::fprintf(stderr, "  (velmora) %s\n", line.c_str());
+            }
+        }
+        if (seconds >= 0.0)
+        {
+            break;
+        }
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(errFd);
+    return seconds;
+}
+
+// Seconds from the fork to the exit of a viewer that renders the file to an image, or a
+// negative value when it fails.
+double TimePeer(const std::vector<std::string>& args)
+{
+    const double start = Now();
+    const pid_t pid = Start(args, {}, nullptr);
+    if (pid < 0)
+    {
+        return -1.0;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = Now() - start;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+bool Installed(const std::string& name)
+{
+    const std::string command = "command -v " + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+void PrintRuns(const char* name, const std::vector<double>& runs)
+{
+    std::printf("%-8s", name);
+    for (double s : runs)
+    {
+        std::printf(" %7.3f s", s);
+    }
+    std::vector<double> sorted = runs;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("   median %.3f s\n", sorted[sorted.size() / 2]);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string program;
+    std::string head;
+    std::string peer;
+    int quads = 1000000;
+    int runs = 3;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--program" && i + 1 < argc)
+        {
+            program = argv[++i];
+        }
+        else if (arg == "--head" && i + 1 < argc)
+        {
+            head = argv[++i];
+        }
+        else if (arg == "--peer" && i + 1 < argc)
+        {
+            peer = argv[++i];
+        }
+        else if (arg == "--quads" && i + 1 < argc)
+        {
+            quads = std::atoi(argv[++i]);
+        }
+        else if (arg == "--runs" && i + 1 < argc)
+        {
+            runs = std::max(1, std::atoi(argv[++i]));
+        }
+        else
+        {
+            std::fprintf(stderr,
+                         "usage: %s --program VELMORA [--head FILE] [--quads N] [--runs R] "
+                         "[--peer f3d]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (program.empty())
+    {
+        std::fprintf(stderr, "velmora-startup-bench: --program is required\n");
+        return 2;
+    }
+    const int side = static_cast<int>(std::sqrt(static_cast<double>(quads)) + 0.5);
+    if (head.empty())
+    {
+        head = "/tmp/velmora-startup-head-" + std::to_string(side * side) + ".obj";
+    }
+    struct stat st
+    {
+    };
+    if (stat(head.c_str(), &st) != 0)
+    {
+        std::printf("writing %s ...\n", head.c_str());
+        std::fflush(stdout);
+        if (!WriteHead(head, side))
+        {
+            return 2;
+        }
+        stat(head.c_str(), &st);
+    }
+
+    char pattern[] = "/tmp/velmora-startup-XXXXXX";
+    if (!mkdtemp(pattern))
+    {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    const std::string profileDir = pattern;
+    const std::string ini = profileDir + "/velmora.ini";
+    FILE* out = std::fopen(ini.c_str(), "w");
+    if (!out)
+    {
+        std::perror(ini.c_str());
+        return 2;
+    }
+    std::fprintf(out, "[System]\nFaceShapeName=%s\n", head.c_str());
+    std::fclose(out);
+
+    std::printf("head: %s, %.1f MB, %d quads; %d runs each\n", head.c_str(),
+                static_cast<double>(st.st_size) / 1e6, side * side, runs);
+    std::fflush(stdout);
+    int failures = 0;
+    std::vector<double> ours;
+    for (int i = 0; i <= runs; ++i)
+    {
+        const double s = TimeVelmora(program, profileDir);
+        if (s < 0.0)
+        {
+            std::fprintf(stderr, "velmora-startup-bench: velmora drew no frame\n");
+            ++failures;
+            break;
+        }
+        if (i > 0)
+        {
+            ours.push_back(s);
+        }
+    }
+    if (!ours.empty())
+    {
+        PrintRuns("velmora", ours);
+    }
+
+    if (!peer.empty())
+    {
+        if (!Installed(peer))
+        {
+            std::printf("%-8s not installed: no peer figure\n", peer.c_str());
+        }
+        else
+        {
+            const std::string image = profileDir + "/peer.png";
+            const std::vector<std::string> args = {peer, "--resolution=800,600",
+                                                   "--output=" + image, head};
+            std::vector<double> theirs;
+            for (int i = 0; i <= runs; ++i)
+            {
+                const double s = TimePeer(args);
+                if (s < 0.0)
+                {
+                    std::printf("%-8s failed to render the file\n", peer.c_str());
+                    break;
+                }
+                if (i > 0)
+                {
+                    theirs.push_back(s);
+                }
+            }
+            if (!theirs.empty())
+            {
+                PrintRuns(peer.c_str(), theirs);
+                if (!ours.empty())
+                {
+                    std::vector<double> a = ours, b = theirs;
+                    std::sort(a.begin(), a.end());
+                    std::sort(b.begin(), b.end());
+                    std::printf("velmora / %s = %.2f (medians)\n", peer.c_str(),
+                                a[a.size() / 2] / b[b.size() / 2]);
+                }
+            }
+            unlink(image.c_str());
+        }
+    }
+    if (!ours.empty())
+    {
+        std::vector<double> a = ours;
+        std::sort(a.begin(), a.end());
+        std::printf("start-up to the first drawn frame: median %.3f s (target: at most 1.0)\n",
+                    a[a.size() / 2]);
+    }
+    unlink(ini.c_str());
+    rmdir(profileDir.c_str());
+    return failures == 0 ? 0 : 1;
+}
