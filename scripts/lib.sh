@@ -19,6 +19,8 @@ VELMORA_TEST_PACKAGES=(
 )
 # Benchmark-only: the peers the reader is measured against.
 VELMORA_BENCH_PACKAGES=(libbenchmark-dev libtinyobjloader-dev libassimp-dev)
+# The viewer the start-up benchmark compares with, large enough to keep apart.
+VELMORA_BENCH_PEER_PACKAGES=(f3d)
 
 velmora_install_packages() {
   local missing=()
