@@ -16,12 +16,22 @@
 #include "VelmoraResources.h"
 
 #include <memory>
+#include <thread>
+
+// The head named by the setting, read on a thread of its own while the user-interface
+// services start.
+struct CVelmoraApp::CHeadRead
+{
+    CObjReader* m_pReader = new CObjReader;
+    CString m_name;
+    std::thread m_thread;
+};
 
 CVelmoraApp theApp;
 
 CVelmoraApp::CVelmoraApp()
     : CWinApp(), m_blendShapes(), m_clusters(), m_pCurrentCluster(nullptr), m_displayMode(0),
-      m_pHeadMesh(nullptr)
+      m_pHeadMesh(nullptr), m_pHeadRead(nullptr)
 {
     ResetModel();
 }
@@ -39,11 +49,24 @@ BOOL CVelmoraApp::InitInstance()
     Enable3dControls();
     LoadStdProfileSettings(4);
 
-    CObjReader* reader = new CObjReader;
+    // The read PreInitInstance began serves when it was of the file the setting names
+    // now; otherwise the file is read here.
     CString faceShapeName = ReadFaceShapeName();
+    CString readName;
+    CObjReader* reader = TakeHeadRead(readName);
+    if (reader && readName != faceShapeName)
+    {
+        delete reader->Detach();
+        delete reader;
+        reader = nullptr;
+    }
     if (!faceShapeName.IsEmpty())
     {
-        reader->Load(faceShapeName);
+        if (!reader)
+        {
+            reader = new CObjReader;
+            reader->Load(faceShapeName);
+        }
         m_pHeadMesh = reader->Detach();
         m_headPath = m_pHeadMesh ? faceShapeName : CString();
     }
@@ -73,8 +96,47 @@ BOOL CVelmoraApp::InitInstance()
     return TRUE;
 }
 
+void CVelmoraApp::PreInitInstance()
+{
+    if (m_pHeadRead)
+    {
+        return;
+    }
+    const CString faceShapeName = ReadFaceShapeName();
+    if (faceShapeName.IsEmpty())
+    {
+        return;
+    }
+    // Nothing else touches the reader until TakeHeadRead has joined the thread.
+    m_pHeadRead = new CHeadRead;
+    m_pHeadRead->m_name = faceShapeName;
+    CHeadRead* read = m_pHeadRead;
+    m_pHeadRead->m_thread = std::thread([read] { read->m_pReader->Load(read->m_name); });
+}
+
+CObjReader* CVelmoraApp::TakeHeadRead(CString& name)
+{
+    if (!m_pHeadRead)
+    {
+        return nullptr;
+    }
+    m_pHeadRead->m_thread.join();
+    CObjReader* reader = m_pHeadRead->m_pReader;
+    name = m_pHeadRead->m_name;
+    delete m_pHeadRead;
+    m_pHeadRead = nullptr;
+    return reader;
+}
+
 int CVelmoraApp::ExitInstance()
 {
+    // A read InitInstance never took up (it failed before) is waited for and dropped.
+    CString name;
+    if (CObjReader* reader = TakeHeadRead(name))
+    {
+        delete reader->Detach();
+        delete reader;
+    }
     ReleaseModel();
     return CWinApp::ExitInstance();
 }

@@ -7,6 +7,7 @@
 #include "WinApp.h"
 
 class CMesh;
+class CObjReader;
 class CVector3;
 struct BlendShape;
 struct Cluster;
@@ -26,6 +27,9 @@ public:
     int ExitInstance() override;
     BOOL OnCmdMsg(UINT id, int code) override;
 
+    // Starts reading the head named by the setting on a thread of its own, while the
+    // user-interface services start; InitInstance takes it up.
+    void PreInitInstance() override;
     CString ReadFaceShapeName();
     void WriteFaceShapeName(CString value);
     BOOL ReleaseHeadMesh();
@@ -67,6 +71,12 @@ public:
     // The name the head was loaded from, as given (the setting, or the Face shape
     // dialog's); empty when there is no head.
     CString m_headPath;
+
+private:
+    struct CHeadRead;
+    CHeadRead* m_pHeadRead;
+    // Waits for the read PreInitInstance began; the reader, or null when none was begun.
+    CObjReader* TakeHeadRead(CString& name);
 };
 
 extern CVelmoraApp theApp;

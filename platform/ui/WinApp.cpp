@@ -334,6 +334,7 @@ int AfxWinMain(CWinApp& application, int argc, char** argv)
                      noDisplay.GetString());
         return 1;
     }
+    app->PreInitInstance();
     QApplication qapp(argc, argv);
     // Only closing the main frame ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

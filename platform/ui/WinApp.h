@@ -34,6 +34,10 @@ public:
     CWinApp& operator=(const CWinApp&) = delete;
     virtual ~CWinApp();
 
+    // Called by AfxWinMain before the user-interface services start (no QApplication
+    // yet, no window): work that needs neither, such as reading a file, can begin here
+    // and be taken up in InitInstance. Only the profile and plain files may be used.
+    virtual void PreInitInstance() {}
     virtual BOOL InitInstance();
     // Returns the exit code the message loop ended with.
     virtual int ExitInstance();

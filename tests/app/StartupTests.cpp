@@ -190,6 +190,57 @@ TEST_F(StartupTest, StartUpReadsTheStoredHeadBeforeTheFrameExists)
     }
 }
 
+TEST_F(StartupTest, AHeadReadBeforeTheUserInterfaceStartsIsTheOneTheSettingNamesAtStartUp)
+{
+    // PreInitInstance reads the head named then; InitInstance takes that read only when
+    // the setting still names the same file, and reads the file itself otherwise.
+    const std::string first = m_files.Write("first.obj", kHeadObj);
+    const std::string second =
+        m_files.Write("second.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n");
+    struct Case
+    {
+        const char* name;
+        std::string before; // the setting when PreInitInstance runs; empty: not set
+        std::string after;  // the setting when InitInstance runs
+        int vertices;       // of the head; 0: no head
+    };
+    const Case cases[] = {
+        {"the same file", first, first, 3},
+        {"another file since", first, second, 4},
+        {"no setting then, one now", "", second, 4},
+        {"a file that does not exist", m_files.File("missing.obj"), m_files.File("missing.obj"), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir profile;
+        CProfile::SetFolder(profile.path().c_str());
+        if (!c.before.empty())
+        {
+            StoreFaceShapeName(c.before);
+        }
+        theApp.PreInitInstance();
+        StoreFaceShapeName(c.after);
+        ASSERT_TRUE(theApp.InitInstance());
+        ASSERT_EQ(theApp.m_pHeadMesh != nullptr, c.vertices > 0);
+        EXPECT_EQ(g_headAtFrameCreation, theApp.m_pHeadMesh) << "in place before the frame";
+        if (theApp.m_pHeadMesh)
+        {
+            EXPECT_EQ(theApp.m_pHeadMesh->m_nVertices, c.vertices);
+            EXPECT_EQ(theApp.m_headPath, CString(c.after.c_str()));
+        }
+        theApp.ExitInstance();
+        theApp.CloseAllDocumentsAndTemplates();
+    }
+
+    // A read that InitInstance never takes up (it stopped earlier, or never ran) is
+    // waited for at exit, and its head is not kept.
+    StoreFaceShapeName(first);
+    theApp.PreInitInstance();
+    theApp.ExitInstance();
+    EXPECT_EQ(theApp.m_pHeadMesh, nullptr);
+}
+
 TEST_F(StartupTest, AProfileThatIsNotIniTextStartsWithoutAHead)
 {
     std::string ini = CProfile::GetFilePath().GetString();
