@@ -68,6 +68,7 @@ CSelWnd::CSelWnd()
 
 CSelWnd::~CSelWnd()
 {
+    FinishRefreshFaceRects();
     delete[] m_faceRects;
     m_faceRects = nullptr;
     m_nFaceRects = 0;
@@ -110,7 +111,8 @@ void CSelWnd::Render()
         glRotatef(g_dragRotation.y + g_rotation.y, 0.0f, 1.0f, 0.0f);
         if (g_viewChanged)
         {
-            RefreshFaceRects();
+            // Computed beside the drawing; ready when Render returns.
+            StartRefreshFaceRects();
             g_viewChanged = false;
         }
         if (m_bLit == 1)
@@ -130,6 +132,7 @@ void CSelWnd::Render()
     glPopMatrix();
     glFlush();
     SwapBuffers(m_hDC);
+    FinishRefreshFaceRects();
 }
 
 void CSelWnd::OnPaint()

@@ -34,6 +34,8 @@
 #include "FaceGrid.h"
 #include "OpenGLWnd.h"
 
+#include <thread>
+
 class CMesh;
 
 constexpr int kPickCandidates = 64;
@@ -79,6 +81,11 @@ public:
 
     // Face rectangles and picking.
     void RefreshFaceRects();
+    // RefreshFaceRects in two halves: the matrices are captured at once and the
+    // rectangles computed on a thread of their own, for Render to draw meanwhile (nothing
+    // else may use the rectangles or change the mesh until Finish has returned).
+    void StartRefreshFaceRects();
+    void FinishRefreshFaceRects();
     float MeanDistance(double px, double py, double pz, int face);
     // x, y in device pixels, y downwards (client pixels at scale 1).
     int PickFace(int x, int y);
@@ -113,8 +120,11 @@ public:
     // Which rectangles may contain a point, built from m_faceRects by RefreshFaceRects;
     // whatever else writes m_faceRects must call RefreshFaceRects or clear it.
     CFaceGrid m_faceGrid;
+    std::thread m_faceRectWorker;
 
 private:
+    bool CaptureFaceRectView();
+    void ComputeFaceRectsAndGrid();
     void CommitDrag();
     void NotifyFacePicked(int entry);
     void NotifyParent(int code);

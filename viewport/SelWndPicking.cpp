@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <system_error>
 
 int g_pickCandidates[kPickCandidates];
 float g_pickDistances[kPickCandidates];
@@ -60,28 +61,73 @@ void ForEachFaceAt(const CFaceGrid& grid, const RECT* rects, int nAllRects, int 
 
 void CSelWnd::RefreshFaceRects()
 {
+    FinishRefreshFaceRects();
+    if (CaptureFaceRectView())
+    {
+        ComputeFaceRectsAndGrid();
+    }
+}
+
+void CSelWnd::StartRefreshFaceRects()
+{
+    FinishRefreshFaceRects();
+    if (!CaptureFaceRectView())
+    {
+        return;
+    }
+    try
+    {
+        m_faceRectWorker = std::thread([this] { ComputeFaceRectsAndGrid(); });
+    }
+    catch (const std::system_error&)
+    {
+        ComputeFaceRectsAndGrid(); // no thread to be had: here, then
+    }
+}
+
+void CSelWnd::FinishRefreshFaceRects()
+{
+    if (m_faceRectWorker.joinable())
+    {
+        m_faceRectWorker.join();
+    }
+}
+
+// Captures the matrices and the viewport and sizes the rectangles; false when there is
+// no mesh, whose rectangles stay as they are, or no memory for the rectangles, when
+// there are none until a later refresh finds some.
+bool CSelWnd::CaptureFaceRectView()
+{
     glGetDoublev(GL_MODELVIEW_MATRIX, m_modelview);
     glGetDoublev(GL_PROJECTION_MATRIX, m_projection);
     glGetIntegerv(GL_VIEWPORT, m_viewport);
     if (!m_pMesh)
     {
-        return;
+        return false;
     }
     const int n = m_pMesh->m_nFaces;
+    if (!m_faceRects || n != m_nFaceRects)
+    {
+        delete[] m_faceRects;
+        m_nFaceRects = 0;
+        m_faceGrid.Clear();
+        // Sized by the file: new[] that says so instead of throwing.
+        m_faceRects = new (std::nothrow) RECT[static_cast<size_t>(std::max(n, 0))];
+        if (!m_faceRects)
+        {
+            return false;
+        }
+        m_nFaceRects = n;
+    }
+    return true;
+}
+
+// Reads only the mesh and the captured view: safe beside the drawing of the same mesh.
+// Throws nothing, so that it can run on a thread of its own.
+void CSelWnd::ComputeFaceRectsAndGrid()
+{
     try
     {
-        if (!m_faceRects || n != m_nFaceRects)
-        {
-            delete[] m_faceRects;
-            m_nFaceRects = 0;
-            // Sized by the file: new[] that says so instead of throwing.
-            m_faceRects = new (std::nothrow) RECT[static_cast<size_t>(std::max(n, 0))];
-            if (!m_faceRects)
-            {
-                throw std::bad_alloc();
-            }
-            m_nFaceRects = n;
-        }
         m_pMesh->ComputeFaceRects(m_modelview, m_projection, m_viewport, m_faceRects);
         // Client pixels run from 0 to the viewport's right edge and height.
         m_faceGrid.Build(m_faceRects, m_nFaceRects, m_viewport[0] + m_viewport[2], m_viewport[3]);

@@ -189,6 +189,9 @@ double TimeVelmora(const std::string& program, const std::string& profileDir)
     int status = 0;
     waitpid(pid, &status, 0);
     close(errFd);
+    // The X server frees the window and its buffers after the program has gone: the next
+    // start should find it idle, as a user's start does.
+    usleep(500000);
     return seconds;
 }
 

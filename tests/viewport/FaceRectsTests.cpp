@@ -741,3 +741,40 @@ TEST(FaceGridTest, EveryPointFindsExactlyTheRectanglesThatContainIt)
     empty.Build(nullptr, 0, 800, 600);
     EXPECT_FALSE(empty.Find(nullptr, 0, 10, 10, cursor));
 }
+
+TEST_F(FaceRectsTest, RenderComputesTheRectanglesBesideTheDrawingAndHasThemWhenItReturns)
+{
+    std::unique_ptr<CMesh> head = SampleHead();
+    ASSERT_NE(head, nullptr);
+    Cluster cluster;
+    theApp.m_pCurrentCluster = &cluster;
+    m_wnd.SetMesh(head.get());
+    m_wnd.OnSize(SIZE_RESTORED, 400, 300);
+    std::mt19937 random(13);
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        // A Ctrl-drag's camera change, then the frame that follows it.
+        g_dragRotation = CVector3(static_cast<float>(Below(random, 360)),
+                                  static_cast<float>(Below(random, 360)), 0.0f);
+        g_viewChanged = true;
+        m_wnd.Render();
+        EXPECT_FALSE(g_viewChanged);
+        EXPECT_EQ(
+            CountWrong(GluFaceRects(*head, m_wnd.m_modelview, m_wnd.m_projection, m_wnd.m_viewport),
+                       m_wnd.m_faceRects),
+            0);
+        for (int pick = 0; pick < 200; ++pick)
+        {
+            cluster.m_faces.RemoveAll();
+            const int x = Below(random, 400), y = Below(random, 300);
+            const int expected = ScanPick(m_wnd, cluster, x, y);
+            m_wnd.PickFace(x, y);
+            ASSERT_EQ(cluster.m_faces.GetSize(), expected < 0 ? 0 : 1) << x << "," << y;
+            if (expected >= 0)
+            {
+                EXPECT_EQ(cluster.m_faces.GetAt(0), static_cast<DWORD>(expected));
+            }
+        }
+    }
+}
