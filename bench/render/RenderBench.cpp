@@ -444,6 +444,24 @@ void BM_PickFace(benchmark::State& state)
     theApp.m_pCurrentCluster = nullptr;
 }
 
+// The frames of a Ctrl-drag: each one after a camera change, so that Render recomputes the
+// face rectangles beside its drawing; against frame/lit, what a drag adds to a frame.
+void BM_DragFrame(benchmark::State& state)
+{
+    SetMode(true);
+    for (auto _ : state)
+    {
+        g_dragRotation.y += 0.25f;
+        g_viewChanged = true;
+        g_bench->m_view.Render();
+        glFinish();
+    }
+    g_dragRotation = CVector3();
+    g_viewChanged = true;
+    g_bench->m_view.Render();
+    glFinish();
+}
+
 class CCollectingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -547,6 +565,7 @@ int main(int argc, char** argv)
     ms(benchmark::RegisterBenchmark("blend_sum_alone", BM_BlendSum));
     ms(benchmark::RegisterBenchmark("refresh_face_rects", BM_RefreshFaceRects));
     benchmark::RegisterBenchmark("pick_face", BM_PickFace)->Unit(benchmark::kMicrosecond);
+    ms(benchmark::RegisterBenchmark("drag_frame/lit", BM_DragFrame));
 
     CCollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -596,6 +615,13 @@ int main(int argc, char** argv)
     {
         std::printf("pick_face            %8.4f ms (target: under 0.1)\n",
                     reporter.Time("pick_face") / 1000.0);
+    }
+    if (reporter.Time("drag_frame/lit") > 0.0 && reporter.Time("frame/lit") > 0.0)
+    {
+        std::printf("drag_frame/lit       %8.2f ms / frame/lit %8.2f ms = %.2f (a Ctrl-drag's "
+                    "frame with its face rectangles)\n",
+                    reporter.Time("drag_frame/lit"), reporter.Time("frame/lit"),
+                    reporter.Time("drag_frame/lit") / reporter.Time("frame/lit"));
     }
 
     InstallBlendShapes(false);
