@@ -18,8 +18,15 @@ constexpr int kMaxBlock = 1024 * 1024;
 // array that stays null costs nothing. Small arrays, and every array under AddressSanitizer
 // (which then checks their bounds), come from the heap.
 constexpr size_t kHugePage = 2 * 1024 * 1024;
+// GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMapLargeArrays = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMapLargeArrays = false;
+#else
+constexpr bool kMapLargeArrays = true;
+#endif
 #else
 constexpr bool kMapLargeArrays = true;
 #endif
