@@ -381,22 +381,22 @@ CMesh* CopyMesh(const CMesh& mesh)
     {
         copy->AddTexCoord(mesh.m_texCoords[i].x, mesh.m_texCoords[i].y, mesh.m_texCoords[i].z);
     }
-    std::vector<int> lists[3];
+    std::vector<int> lists;
     for (int f = 0; f < mesh.m_nFaces; ++f)
     {
         const int n = mesh.m_faceSizes[f];
         const int* from[3] = {mesh.m_faceVertices[f], mesh.m_faceTexCoords[f],
                               mesh.m_faceNormals[f]};
+        lists.resize(3 * static_cast<size_t>(n));
         for (int l = 0; l < 3; ++l)
         {
-            lists[l].clear();
             for (int c = 0; from[l] && c < n; ++c)
             {
-                lists[l].push_back(from[l][c] + 1);
+                lists[static_cast<size_t>(l * n + c)] = from[l][c] + 1;
             }
         }
-        copy->AddFaceWithLists(n, lists[0].data(), from[1] ? lists[1].data() : nullptr,
-                               from[2] ? lists[2].data() : nullptr);
+        copy->AddFaceWithLists(n, lists.data(), from[1] ? lists.data() + n : nullptr,
+                               from[2] ? lists.data() + 2 * n : nullptr);
     }
     return copy;
 }

@@ -14,7 +14,9 @@
 
 namespace
 {
-constexpr uint64_t kFileShare = 64;
+// The file path costs several reads (system calls, the file buffer's fresh pages) and its
+// own code is the same for any input under libFuzzer's length limit.
+constexpr uint64_t kFileShare = 256;
 constexpr uint64_t kTwiceShare = 16;
 std::string g_scratchPath;
 
