@@ -111,7 +111,11 @@ BOOL CReplaceFile::Open(LPCTSTR path, CFileException* error)
                 (void)::fchmod(fd, st.st_mode & 07777);
                 if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
                 {
-                    (void)::fchown(fd, st.st_uid, st.st_gid); // root may keep the owner
+                    // Only root may keep the owner; anyone else's copy becomes their own.
+                    if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+                    {
+                        errno = 0;
+                    }
                 }
             }
             return TRUE;
