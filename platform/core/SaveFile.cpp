@@ -68,6 +68,16 @@ BOOL CReplaceFile::Open(LPCTSTR path, CFileException* error)
     {
         return Fail(EISDIR, error);
     }
+    if (exists && !S_ISREG(st.st_mode))
+    {
+        // A device or a FIFO is not replaced by a file of ours (think of /dev/null).
+        Abort();
+        if (error)
+        {
+            *error = CFileException(CFileException::invalidFile, 0, m_path);
+        }
+        return FALSE;
+    }
     if (exists && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
     {
         return Fail(EACCES, error); // a read-only file is kept, whoever asks

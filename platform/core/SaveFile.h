@@ -14,8 +14,9 @@
 // Every error names the destination, whichever file the system refused. The new file has
 // the permissions of the file it replaces (else the usual ones for a new file, after the
 // umask); a destination that is a symbolic link keeps the link, and the file it points to
-// is replaced. A destination that is a directory (EISDIR), or a file without any write
-// permission (EACCES, not even for root), is refused before anything is written. Without
+// is replaced. A destination that is a directory (EISDIR), a device or a FIFO ("it is not
+// a regular file"), or a file without any write permission (EACCES, not even for root), is
+// refused before anything is written. Without
 // Commit, the destructor removes the file written beside.
 #pragma once
 

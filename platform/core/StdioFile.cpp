@@ -15,7 +15,9 @@ CString CFileException::GetErrorMessage() const
     switch (m_lOsError)
     {
     case 0:
-        reason = m_cause == endOfFile ? "the file ended unexpectedly" : "an error occurred";
+        reason = m_cause == endOfFile     ? "the file ended unexpectedly"
+                 : m_cause == invalidFile ? "it is not a regular file"
+                                          : "an error occurred";
         break;
     case ENOENT:
         reason = m_cause == badPath        ? "the folder does not exist"

@@ -93,6 +93,12 @@ TEST(ReplaceFileTest, AFailureKeepsTheFileThatWasThereAndNamesItsReason)
     ASSERT_EQ(::mkdir(subfolder.c_str(), 0755), 0);
 
     EXPECT_EQ(Replace(subfolder, "x"), subfolder + ": it is a directory");
+    const std::string fifo = folder + "/pipe.obj";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    EXPECT_EQ(Replace(fifo, "x"), fifo + ": it is not a regular file");
+    struct stat st;
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO stays a FIFO";
     EXPECT_EQ(Replace(folder + "/missing/mix.obj", "x"),
               folder + "/missing/mix.obj: the folder does not exist");
 
@@ -117,7 +123,7 @@ TEST(ReplaceFileTest, AFailureKeepsTheFileThatWasThereAndNamesItsReason)
         EXPECT_TRUE(std::filesystem::exists(file.GetTempPath().str()));
     }
     EXPECT_EQ(ReadWholeFile(existing), "precious");
-    EXPECT_EQ(Names(folder), (std::vector<std::string>{"mix.obj", "shapes"}));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"mix.obj", "pipe.obj", "shapes"}));
 
     // A folder that takes no new file: only a user other than root is refused.
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
@@ -131,7 +137,7 @@ TEST(ReplaceFileTest, AFailureKeepsTheFileThatWasThereAndNamesItsReason)
     }
     EXPECT_EQ(report, existing + ": access is denied");
     EXPECT_EQ(ReadWholeFile(existing), "precious");
-    EXPECT_EQ(Names(folder), (std::vector<std::string>{"mix.obj", "shapes"}));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"mix.obj", "pipe.obj", "shapes"}));
 }
 
 TEST(ReplaceFileTest, AnObjWrittenToAFileReadsBackAndAFailedOneLeavesTheOldFile)
