@@ -12,6 +12,11 @@ shape the status bar), keep what it had (the blend shapes, the clusters and the 
 come out of File, Export Mixed Head... and Export Clusters... the same before and after
 the refusals), report nothing to the sanitizers, and exit with status 0.
 
+A second run has 1 GB of address space more than the first needed at most (the
+sanitizer's shadow included) and is given a file of 200 million "v" lines, 400 MB that
+need 4.8 GB once read: as the blend shape, the cluster file and the head, each refused
+with a message box, and nothing changed.
+
 Run as root, the program runs as user nobody, so that the file without read permission
 is one it cannot read; the X server must then let other users in (this test's CTest
 command starts its own with -ac). Sanitizer reports of the program go where
@@ -23,6 +28,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (no X display).
 import argparse
 import os
 import random
+import resource
 import re
 import shutil
 import subprocess
@@ -47,6 +53,20 @@ def shown(wid):
     """Whether the window is on screen: a closed dialog may keep its X window, unmapped."""
     result = subprocess.run(["xwininfo", "-id", str(wid)], capture_output=True, text=True)
     return result.returncode == 0 and "IsViewable" in result.stdout
+
+
+def first_difference(a, b):
+    """Where two exports part: the first line that differs, for a failure's message."""
+    for i, (x, y) in enumerate(zip(a.splitlines(), b.splitlines())):
+        if x != y:
+            return f"line {i + 1}: {x[:120]!r} became {y[:120]!r}"
+    return f"{len(a.splitlines())} lines became {len(b.splitlines())}"
+
+
+def same_state(before, after, what):
+    for name, x, y in (("mixed head", before[0], after[0]), ("clusters", before[1], after[1])):
+        if x != y:
+            raise Failure(f"{what} changed the {name}: {first_difference(x, y)}")
 
 
 def try_focus(wid):
@@ -84,6 +104,7 @@ class Hostile:
         self.process = None
         self.as_nobody = os.geteuid() == 0
         self.asan_folder = None
+        self.program_logs = []
 
     # ------------------------------------------------------------ the files
 
@@ -117,9 +138,9 @@ class Hostile:
 
     # ------------------------------------------------------------ the program
 
-    def start(self):
+    def start(self, extra_env=None, memory_limit=None):
         profile = os.path.join(self.work, "profile")
-        os.makedirs(profile)
+        os.makedirs(profile, exist_ok=True)
         with open(os.path.join(profile, "velmora.ini"), "w", encoding="utf-8") as f:
             f.write("[System]\nFaceShapeName=%s\n" % os.path.join(self.assets, "head.obj"))
         env = dict(os.environ)
@@ -133,7 +154,8 @@ class Hostile:
             "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"),
             "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
         })
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        env.update(extra_env or {})
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         preexec = None
         if self.as_nobody:
             # The reports of a program that is not root go to a folder it may write; they
@@ -141,7 +163,7 @@ class Hostile:
             options = env.get("ASAN_OPTIONS", "")
             match = re.search(r"(?:^|:)log_path=([^:]*)", options)
             self.asan_folder = os.path.join(self.work, "sanitizer")
-            os.makedirs(self.asan_folder)
+            os.makedirs(self.asan_folder, exist_ok=True)
             if match:
                 self.asan_target = match.group(1)
                 env["ASAN_OPTIONS"] = options.replace(
@@ -158,10 +180,17 @@ class Hostile:
             os.chown(self.work, NOBODY, NOBODY)
 
             def preexec():
+                if memory_limit:
+                    resource.setrlimit(resource.RLIMIT_AS, (memory_limit, memory_limit))
                 os.setgroups([])
                 os.setgid(NOBODY)
                 os.setuid(NOBODY)
-        self.program_log_path = os.path.join(self.out, "velmora-hostile.log")
+        if memory_limit and not self.as_nobody:
+            def preexec():
+                resource.setrlimit(resource.RLIMIT_AS, (memory_limit, memory_limit))
+        self.program_log_path = os.path.join(
+            self.out, f"velmora-hostile{'-' + str(len(self.program_logs)) if self.program_logs else ''}.log")
+        self.program_logs.append(self.program_log_path)
         self.program_log = open(self.program_log_path, "w", encoding="utf-8")
         self.process = subprocess.Popen([self.exe], env=env, stdout=self.program_log,
                                         stderr=subprocess.STDOUT, cwd=self.work,
@@ -294,7 +323,7 @@ class Hostile:
 
     # ------------------------------------------------------------ the test
 
-    def prepare(self):
+    def prepare(self, tag="before"):
         log("the sample head, a blend shape at half weight and a swept cluster")
         self.head_shape_dialog(1011, os.path.join(self.assets, "jaw_open.obj"), name="Jaw open")
         sx, sy, sw, sh = self.main.rect(1017)
@@ -305,7 +334,7 @@ class Hostile:
         click((listview[0] + 10, listview[1] + 10))
         time.sleep(0.3)
         self.sweep(30)
-        self.before = self.export_state("before")
+        self.before = self.export_state(tag)
         if b"blend shape \"Jaw open\"" not in self.before[0] or b"\"faces\"" not in self.before[1]:
             raise Failure("the exports before the hostile files lack the blend shape or the "
                           "cluster")
@@ -320,10 +349,7 @@ class Hostile:
             since, taken = self.file_command("i", "Import Clusters", path)
             if taken:
                 self.answer_box(since, f"Import Clusters with {what}")
-        after = self.export_state("after-refusals")
-        if after != self.before:
-            raise Failure("the head, the blend shapes or the clusters changed: the exports "
-                          "before and after differ")
+        same_state(self.before, self.export_state("after-refusals"), "refusing the files")
 
     def heads(self, files):
         for path, what in files:
@@ -349,6 +375,8 @@ class Hostile:
             raise Failure("the number of clusters changed")
 
     def exit(self):
+        with open(f"/proc/{self.process.pid}/status") as f:
+            self.peak = int(re.search(r"VmPeak:\s+(\d+) kB", f.read()).group(1)) * 1024
         focus(self.main.wid)
         xdo("key", "alt+f")
         time.sleep(0.3)
@@ -357,6 +385,40 @@ class Hostile:
                           (self.process.returncode,), timeout=60)[0]
         if status != 0:
             raise Failure(f"velmora ended with status {status}")
+
+    def big_file(self):
+        """A file of 200 million vertices (4.8 GB once read) for a program that may have
+        about 1 GB more than it has at the start: each use is refused with a message, and
+        the head, the blend shapes and the clusters stay."""
+        path = os.path.join(self.work, "files", "big.obj")
+        with open(path, "wb") as f:
+            line = b"v\n" * (1 << 20)
+            for _ in range(200 * 1000 * 1000 // (1 << 20)):
+                f.write(line)
+        os.chmod(path, 0o644)
+        if self.as_nobody:
+            os.chown(path, NOBODY, NOBODY)
+        env = {}
+        if "ASAN_OPTIONS" in os.environ:
+            # Under AddressSanitizer an allocation that fails must return null, as malloc
+            # does, instead of ending the program.
+            env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":allocator_may_return_null=1"
+        # The address space the first run needed at most (the sanitizer's shadow counted
+        # in), and 1 GB more: room for the program, not for 4.8 GB.
+        limit = self.peak + (1 << 30)
+        log(f"  address space limited to {limit >> 20} MB")
+        self.start(env, memory_limit=limit)
+        self.prepare("big-before")
+        before = self.before
+        since = self.head_shape_dialog(1011, path, name="big")
+        self.answer_box(since, "New blend shape with the big file")
+        since, _ = self.file_command("i", "Import Clusters", path)
+        self.answer_box(since, "Import Clusters with the big file")
+        since = self.head_shape_dialog(1002, path)
+        self.answer_box(since, "Face shape with the big file")
+        same_state(before, self.export_state("big-after"), "the big file")
+        self.sweep()
+        os.unlink(path)
 
     def check_sanitizers(self):
         reports = []
@@ -368,10 +430,11 @@ class Hostile:
                 if getattr(self, "asan_target", None):
                     shutil.copy(path, self.asan_target + "." + name)
         self.program_log.close()
-        with open(self.program_log_path, encoding="utf-8", errors="replace") as f:
-            text = f.read()
-        if SANITIZER_REPORT.search(text):
-            reports.append(text)
+        for log_path in self.program_logs:
+            with open(log_path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            if SANITIZER_REPORT.search(text):
+                reports.append(text)
         if reports:
             raise Failure("sanitizer reports:\n" + "\n".join(reports))
 
@@ -409,6 +472,9 @@ def main():
         test.refusals(files)
         log(f"{len(files)} files as the head")
         test.heads(files)
+        test.exit()
+        log("a file too big for the memory there is")
+        test.big_file()
         test.exit()
         test.check_sanitizers()
     except (Failure, OSError, subprocess.CalledProcessError) as failure:
