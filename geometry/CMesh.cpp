@@ -10,6 +10,10 @@
 namespace
 {
 constexpr int kFirstBlock = 1024;
+// A mesh of a few faces starts with a block of their size: a quad with all three lists
+// takes 12 indices.
+constexpr int kSmallestBlock = 64;
+constexpr int kIndicesPerFace = 12;
 constexpr int kMaxBlock = 1024 * 1024;
 
 // Arrays of a head's size take most of a read's time in page faults; on huge pages they
@@ -213,6 +217,11 @@ void CMesh::AllocateForAppending(int nFaces, int nVertices, int nNormals, int nT
     m_texCoords = NewVectorStorage(nTexCoords);
     m_nTexCoordCapacity = nTexCoords;
     m_faceSizes.Reserve(nFaces);
+    if (m_indexBlocks.empty())
+    {
+        m_nNextBlockSize = static_cast<int>(std::clamp<long long>(
+            static_cast<long long>(kIndicesPerFace) * nFaces, kSmallestBlock, kFirstBlock));
+    }
 }
 
 void CMesh::FinishAppending()

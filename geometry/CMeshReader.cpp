@@ -53,6 +53,11 @@ void CMeshReader::AddProblem(int line, CString message)
     ++m_nProblems;
     if (m_nProblems <= kMaxProblems)
     {
+        if (m_problems.capacity() == 0)
+        {
+            // A file with problems usually has several: fewer times to grow the list.
+            m_problems.reserve(16);
+        }
         m_problems.push_back(CMeshProblem{line, std::move(message)});
     }
 }

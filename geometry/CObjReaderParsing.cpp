@@ -7,9 +7,12 @@
 #include "ObjSource.h"
 #include "ObjTokens.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using ObjChunks::SkipByteOrderMark;
@@ -25,40 +28,80 @@ std::vector<int> g_faceIndices(3 * 256);
 
 constexpr int kMaxCorners = 65535;
 
-// A token as it appears in a message: quoted and cut at 32 bytes.
-CString Quote(const char* begin, const char* end)
+// Messages are built by appending, not formatted: a file of garbage makes one for most of
+// its lines.
+
+// n as "%d" writes it.
+void AppendInt(std::string& text, int n)
 {
-    int length = static_cast<int>(end - begin);
-    CString quoted("'");
-    quoted += length > 32 ? CString(begin, 32) + "..." : CString(begin, length);
-    quoted += "'";
-    return quoted;
+    char digits[16];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
-CString Range(int count, const char* one, const char* many)
+// A token as it appears in a message, quoted and cut at 32 bytes, then the rest of it.
+CString QuotedProblem(const char* begin, const char* end, const char* rest)
 {
-    CString text;
+    const size_t length = static_cast<size_t>(end - begin);
+    const size_t shown = std::min<size_t>(length, 32);
+    std::string text;
+    text.reserve(shown + 5 + std::strlen(rest));
+    text += '\'';
+    text.append(begin, shown);
+    if (length > 32)
+    {
+        text += "...";
+    }
+    text += '\'';
+    text += rest;
+    return CString(std::move(text));
+}
+
+// "the file has no vertices", "the file has 1 vertex", "vertices are numbered 1 to 8".
+void AppendRange(std::string& text, int count, const char* one, const char* many)
+{
     if (count < 1)
     {
-        text.Format("the file has no %s", many);
+        text += "the file has no ";
+        text += many;
     }
     else if (count == 1)
     {
-        text.Format("the file has 1 %s", one);
+        text += "the file has 1 ";
+        text += one;
     }
     else
     {
-        text.Format("%s are numbered 1 to %d", many, count);
+        text += many;
+        text += " are numbered 1 to ";
+        AppendInt(text, count);
     }
-    return text;
+}
+
+// "<start>2<middle>9 (normals are numbered 1 to 8)": corner 2 has index 9.
+CString BadIndexProblem(const char* start, int corner, const char* middle, int index, int count,
+                        const char* one, const char* many)
+{
+    std::string text;
+    text.reserve(96);
+    text += start;
+    AppendInt(text, corner);
+    text += middle;
+    AppendInt(text, index);
+    text += " (";
+    AppendRange(text, count, one, many);
+    text += ')';
+    return CString(std::move(text));
 }
 
 // "1 of 3 corners has an index", "2 of 3 corners have an index".
-CString CornersWithIndex(int with, int corners)
+CString CornersWithIndex(const char* start, int with, int corners)
 {
-    CString text;
-    text.Format("%d of %d corners %s an index", with, corners, with == 1 ? "has" : "have");
-    return text;
+    std::string text = start;
+    AppendInt(text, with);
+    text += " of ";
+    AppendInt(text, corners);
+    text += with == 1 ? " corners has an index" : " corners have an index";
+    return CString(std::move(text));
 }
 } // namespace
 
@@ -254,31 +297,31 @@ template <typename TCursor> void CObjReader::ParseElement(TCursor& cursor, char 
         cursor.Skip(end);
         if (!number)
         {
-            AddProblem(m_nLine, Quote(token, end) + " is not a number; read as 0");
+            AddProblem(m_nLine, QuotedProblem(token, end, " is not a number; read as 0"));
         }
         else if (std::isnan(value))
         {
             // Kept: the bounding box leaves NaN out (its comparisons are false), so only
             // this element is affected, while a 0 would pull the box and move every vertex.
-            AddProblem(m_nLine, Quote(token, end) + " reads as NaN; kept as read");
+            AddProblem(m_nLine, QuotedProblem(token, end, " reads as NaN; kept as read"));
         }
         else if (!std::isfinite(value))
         {
-            AddProblem(m_nLine,
-                       Quote(token, end) + " is not a finite single-precision number; stored as 0");
+            AddProblem(m_nLine, QuotedProblem(token, end,
+                                              " is not a finite single-precision number; "
+                                              "stored as 0"));
             value = 0.0f;
         }
         values[i] = value;
     }
     if (i < nRequired)
     {
-        CString message;
-        message.Format("%s has %d of %d numbers; the missing ones are 0",
-                       kind == 'v'   ? "v"
-                       : kind == 'n' ? "vn"
-                                     : "vt",
-                       i, nWanted);
-        AddProblem(m_nLine, message);
+        std::string message = kind == 'v' ? "v has " : kind == 'n' ? "vn has " : "vt has ";
+        AppendInt(message, i);
+        message += " of ";
+        AppendInt(message, nWanted);
+        message += " numbers; the missing ones are 0";
+        AddProblem(m_nLine, CString(std::move(message)));
     }
     CMesh& mesh = *m_pMesh;
     if (kind == 'v')
@@ -396,7 +439,7 @@ template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
     {
         CString message;
         message.Format("face of %d corners skipped (at most %d)", k, kMaxCorners);
-        AddProblem(m_nLine, message);
+        AddProblem(m_nLine, std::move(message));
         return;
     }
     if (!CheckCapacity(mesh.m_nFaces, m_nFaceLines))
@@ -405,45 +448,31 @@ template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
     }
     if (badVertexCorner >= 0)
     {
-        CString message;
-        message.Format("face skipped: corner %d has vertex index %d (%s)", badVertexCorner + 1,
-                       scratch[3 * badVertexCorner],
-                       Range(m_nVertexLines, "vertex", "vertices").GetString());
-        AddProblem(m_nLine, message);
+        AddProblem(m_nLine, BadIndexProblem("face skipped: corner ", badVertexCorner + 1,
+                                            " has vertex index ", scratch[3 * badVertexCorner],
+                                            m_nVertexLines, "vertex", "vertices"));
         return;
     }
     bool keepTexCoords = nWithTexCoord == k && badTexCorner < 0;
     bool keepNormals = nWithNormal == k && badNormalCorner < 0;
     if (nWithTexCoord > 0 && !keepTexCoords)
     {
-        CString message;
-        if (nWithTexCoord < k)
-        {
-            message = "texture-coordinate list dropped: " + CornersWithIndex(nWithTexCoord, k);
-        }
-        else
-        {
-            message.Format(
-                "texture-coordinate list dropped: corner %d has index %d (%s)", badTexCorner + 1,
-                scratch[3 * badTexCorner + 1],
-                Range(m_nTexCoordLines, "texture coordinate", "texture coordinates").GetString());
-        }
-        AddProblem(m_nLine, message);
+        AddProblem(m_nLine,
+                   nWithTexCoord < k
+                       ? CornersWithIndex("texture-coordinate list dropped: ", nWithTexCoord, k)
+                       : BadIndexProblem("texture-coordinate list dropped: corner ",
+                                         badTexCorner + 1, " has index ",
+                                         scratch[3 * badTexCorner + 1], m_nTexCoordLines,
+                                         "texture coordinate", "texture coordinates"));
     }
     if (nWithNormal > 0 && !keepNormals)
     {
-        CString message;
-        if (nWithNormal < k)
-        {
-            message = "normal list dropped: " + CornersWithIndex(nWithNormal, k);
-        }
-        else
-        {
-            message.Format("normal list dropped: corner %d has index %d (%s)", badNormalCorner + 1,
-                           scratch[3 * badNormalCorner + 2],
-                           Range(m_nNormalLines, "normal", "normals").GetString());
-        }
-        AddProblem(m_nLine, message);
+        AddProblem(m_nLine,
+                   nWithNormal < k
+                       ? CornersWithIndex("normal list dropped: ", nWithNormal, k)
+                       : BadIndexProblem("normal list dropped: corner ", badNormalCorner + 1,
+                                         " has index ", scratch[3 * badNormalCorner + 2],
+                                         m_nNormalLines, "normal", "normals"));
     }
     if (g_faceIndices.size() < 6 * static_cast<size_t>(k))
     {
@@ -552,6 +581,6 @@ void CObjReader::DropDanglingFaces()
                        droppedFaces, droppedFaces == 1 ? "face" : "faces", droppedLists,
                        droppedLists == 1 ? "index list" : "index lists",
                        droppedFaces + droppedLists == 1 ? "was" : "were");
-        AddProblem(0, message);
+        AddProblem(0, std::move(message));
     }
 }

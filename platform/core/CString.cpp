@@ -57,15 +57,23 @@ CString CString::Right(int count) const
 
 void CString::Format(LPCTSTR format, ...)
 {
+    // Most texts fit the stack buffer and are formatted once; a longer one is formatted
+    // again into a buffer of its size. An argument may be this string's own text, so the
+    // result is assigned only when it is complete.
+    char small[256];
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    int needed = std::vsnprintf(nullptr, 0, format, copy);
+    int needed = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (needed < 0)
     {
         m_text.clear();
+    }
+    else if (static_cast<size_t>(needed) < sizeof small)
+    {
+        m_text.assign(small, static_cast<size_t>(needed));
     }
     else
     {

@@ -32,6 +32,21 @@ TEST(CStringTest, SlicesAndFormat)
     EXPECT_TRUE(n.IsEmpty());
 }
 
+// Texts on both sides of the length that is formatted in one pass, and a text formatted
+// from its own old value.
+TEST(CStringTest, FormatAtEveryLength)
+{
+    for (int length : {0, 1, 254, 255, 256, 257, 4000})
+    {
+        const std::string text(static_cast<size_t>(length), 'x');
+        CString f("old");
+        f.Format("%s", text.c_str());
+        EXPECT_EQ(f.str(), text) << length;
+        f.Format("<%s>", f.GetString());
+        EXPECT_EQ(f.str(), "<" + text + ">") << length;
+    }
+}
+
 TEST(ArraysTest, GrowAndEmpty)
 {
     CWordArray words;
