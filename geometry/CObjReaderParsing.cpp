@@ -105,6 +105,47 @@ CString CornersWithIndex(const char* start, int with, int corners)
 }
 } // namespace
 
+#if VELMORA_OBJ_FAST_LINES
+namespace
+{
+// Adds the face of k corners that ObjFastLine::Corners read into lists, unless an index
+// is out of range: the general way reports that.
+inline __attribute__((always_inline)) bool
+StoreFastFace(CMesh& mesh, int k, const int (*lists)[ObjFastLine::kMaxCorners], int form,
+              unsigned nV, unsigned nT, unsigned nN)
+{
+    bool hasTexCoords = form & ObjFastLine::kFormTexCoord;
+    bool hasNormals = form & ObjFastLine::kFormNormal;
+    bool bad = false;
+    for (int i = 0; i < k; ++i)
+    {
+        bad |= static_cast<unsigned>(lists[0][i]) - 1u >= nV;
+    }
+    if (hasTexCoords)
+    {
+        for (int i = 0; i < k; ++i)
+        {
+            bad |= static_cast<unsigned>(lists[1][i]) - 1u >= nT;
+        }
+    }
+    if (hasNormals)
+    {
+        for (int i = 0; i < k; ++i)
+        {
+            bad |= static_cast<unsigned>(lists[2][i]) - 1u >= nN;
+        }
+    }
+    if (bad)
+    {
+        return false;
+    }
+    mesh.AddFaceWithLists(k, lists[0], hasTexCoords ? lists[1] : nullptr,
+                          hasNormals ? lists[2] : nullptr);
+    return true;
+}
+} // namespace
+#endif
+
 void CObjReader::ParseChunk(char* p, char* end)
 {
 #if VELMORA_OBJ_FAST_LINES
@@ -181,22 +222,17 @@ int CObjReader::ParseFastFace(const char* p, unsigned nV, unsigned nT, unsigned 
     {
         return 0;
     }
-    bool hasTexCoords = form & ObjFastLine::kFormTexCoord;
-    bool hasNormals = form & ObjFastLine::kFormNormal;
-    // An index out of range gives a problem: the general way reports it.
-    bool bad = false;
-    for (int i = 0; i < k; ++i)
+    // Quads and triangles, nearly every face of a head, are stored with their corner count
+    // known to the compiler, which then checks and copies them without loops.
+    if (k == 4)
     {
-        bad |= static_cast<unsigned>(lists[0][i]) - 1u >= nV;
-        bad |= hasTexCoords && static_cast<unsigned>(lists[1][i]) - 1u >= nT;
-        bad |= hasNormals && static_cast<unsigned>(lists[2][i]) - 1u >= nN;
+        return StoreFastFace(*m_pMesh, 4, lists, form, nV, nT, nN) ? length : 0;
     }
-    if (bad)
+    if (k == 3)
     {
-        return 0;
+        return StoreFastFace(*m_pMesh, 3, lists, form, nV, nT, nN) ? length : 0;
     }
-    m_pMesh->AddFaceWithLists(k, lists[0], hasTexCoords ? lists[1] : nullptr,
-                              hasNormals ? lists[2] : nullptr);
+    return StoreFastFace(*m_pMesh, k, lists, form, nV, nT, nN) ? length : 0;
     return length;
 }
 #endif

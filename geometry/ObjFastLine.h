@@ -194,20 +194,24 @@ template <int nKeyword, int nValues> inline int Floats(const char* p, float* val
     std::uint64_t points = c.m_points & line;
     // Bit 63 ends the pops of a line with fewer tokens or points than wanted.
     constexpr std::uint64_t kStop = std::uint64_t(1) << 63;
+    std::uint64_t minus = c.m_minus;
     int start = nKeyword + 1;
+    int tokenEnd = start;
     bool bad = false;
     for (int i = 0; i < nValues; ++i)
     {
-        int tokenEnd = __builtin_ctzll(separators | kStop);
+        tokenEnd = __builtin_ctzll(separators | kStop);
         separators &= separators - 1;
         int point = __builtin_ctzll(points | kStop);
         points &= points - 1;
-        bool negative = p[start] == '-';
+        bool negative = (minus >> (start & 63)) & 1;
         // Every token must hold one point with digits on both sides (a second point in
         // a token shows as the point of the next one, before that one's start).
         unsigned nWhole = static_cast<unsigned>(point - start - negative);
         unsigned nFraction = static_cast<unsigned>(tokenEnd - point - 1);
-        bool wrong = (nWhole - 1 > 7) | (nFraction - 1 > 6) | (tokenEnd > end);
+        // A token ending beyond the line (at bit 63: too few tokens) is found after the
+        // loop, as the last one ends there too.
+        bool wrong = (nWhole - 1 > 7) | (nFraction - 1 > 6);
         bad |= wrong;
         // A wrong token's point may lie anywhere up to bit 63: load the line's start.
         int at = wrong ? 8 : point;
@@ -222,12 +226,13 @@ template <int nKeyword, int nValues> inline int Floats(const char* p, float* val
         // whole * 10^7 + fraction (below 10^15 < 2^53) over 10^7 is the number itself,
         // and one correctly rounded division gives the double strtod gives; narrowing it
         // is what atof's caller does.
-        double d = static_cast<double>(whole * 10000000 + fraction) / 1e7;
+        double d =
+            static_cast<double>(static_cast<std::int64_t>(whole * 10000000 + fraction)) / 1e7;
         values[i] = static_cast<float>(negative ? -d : d);
-        start = tokenEnd < end ? tokenEnd + 1 : end;
+        start = tokenEnd + 1;
     }
-    // A second point in the last token read.
-    bad |= (points & Below(start)) != 0;
+    // Too few tokens, or a second point in the last token read.
+    bad |= (tokenEnd > end) | ((points & Below(tokenEnd)) != 0);
     return bad ? 0 : lineEnd;
 }
 
