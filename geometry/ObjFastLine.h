@@ -314,9 +314,14 @@ template <int kForm> inline int CornersOf(const char* p, int* v, int* t, int* n,
     {
         high = c.m_separators[1] & Below(end - 64);
     }
-    for (int i = end; i < end + 3; ++i)
+    if (end < 64)
     {
-        (i < 64 ? low : high) |= std::uint64_t(1) << (i & 63);
+        low |= std::uint64_t(7) << end;
+        high |= end > 61 ? std::uint64_t(7) >> (64 - end) : 0;
+    }
+    else
+    {
+        high |= std::uint64_t(7) << (end - 64);
     }
     CSeparators separators(low, high);
     int k = 0;
