@@ -5,6 +5,7 @@
 #include "Cluster.h"
 #include "VelmoraApp.h"
 
+#include <algorithm>
 #include <new>
 
 CString CVelmoraApp::ReadFaceShapeName()
@@ -145,13 +146,10 @@ void CVelmoraApp::ReleaseModel()
 void CVelmoraApp::ResetModel()
 {
     ReleaseModel();
-    for (int k = 0; k < kBlendSlots; ++k)
-    {
-        m_blendWeights[k] = 0.0f;
-        m_blendVertexDeltas[k] = nullptr;
-        m_blendNormalDeltas[k] = nullptr;
-        m_blendVertexCounts[k] = 0;
-    }
+    std::fill_n(m_blendWeights, kBlendSlots, 0.0f);
+    std::fill_n(m_blendVertexDeltas, kBlendSlots, nullptr);
+    std::fill_n(m_blendNormalDeltas, kBlendSlots, nullptr);
+    std::fill_n(m_blendVertexCounts, kBlendSlots, 0);
     m_pCurrentCluster = nullptr;
     m_displayMode = 0;
 }

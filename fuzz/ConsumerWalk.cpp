@@ -14,6 +14,14 @@
 #include <unistd.h>
 #include <vector>
 
+// The walk's own code is not instrumented for coverage where the compiler allows it: its
+// branches follow the mesh that the reader's and the consumers' instrumented code has
+// already told apart, and under libFuzzer every edge and comparison of it would cost each
+// input its bookkeeping. The sanitizers check it as any other code.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("coverage"))), apply_to = function)
+#endif
+
 namespace
 {
 std::string Fault(const char* what, long long a = -1, long long b = -1)
@@ -402,13 +410,8 @@ CMesh* CopyMesh(const CMesh& mesh)
 }
 } // namespace
 
-// Not instrumented where the compiler allows it: its coverage says nothing, and it runs
-// over every byte of every input.
-#if defined(__clang__)
-__attribute__((no_sanitize("coverage")))
-#endif
-uint64_t
-InputHash(const uint8_t* data, size_t size)
+// Runs over every byte of every input.
+uint64_t InputHash(const uint8_t* data, size_t size)
 {
     uint64_t hash = 14695981039346656037ull;
     for (size_t i = 0; i < size; ++i)
@@ -604,3 +607,7 @@ std::string ReadOnceAndWalk(const uint8_t* data, size_t size)
     delete head;
     return fault;
 }
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
