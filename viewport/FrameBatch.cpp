@@ -2,7 +2,9 @@
 
 #include "CMesh.h"
 
+#include <algorithm>
 #include <new>
+#include <thread>
 
 namespace
 {
@@ -41,86 +43,226 @@ CFrameBatch& FrameBatch()
     return batch;
 }
 
-void CFrameBatch::AddRun(GLenum mode, ESource source, int first, int count)
+void CFrameBatch::AddRun(std::vector<CRun>& runs, const CRun& run)
 {
-    if (!m_runs.empty() && m_runs.back().m_mode == mode && m_runs.back().m_source == source &&
-        source != ESource::kAlone)
+    if (!runs.empty() && runs.back().m_mode == run.m_mode && runs.back().m_source == run.m_source &&
+        run.m_source != ESource::kAlone)
     {
-        m_runs.back().m_nCount += count;
+        runs.back().m_nCount += run.m_nCount;
         return;
     }
-    m_runs.push_back(CRun{mode, source, first, count, {}});
+    runs.push_back(run);
 }
+
+void CFrameBatch::SetFacesPerPart(int faces)
+{
+    m_nFacesPerPart = std::max(faces, 1);
+}
+
+namespace
+{
+// Runs part(i) for every i in 0 .. parts - 1, part 0 on the calling thread, the others on
+// threads of their own, or here when no thread can be had; returns when all are done.
+template <typename F> void RunParts(int parts, const F& part)
+{
+    std::vector<std::thread> threads;
+    int started = 1;
+    try
+    {
+        threads.reserve(static_cast<size_t>(parts - 1));
+        for (; started < parts; ++started)
+        {
+            threads.emplace_back(part, started);
+        }
+    }
+    catch (...)
+    {
+    }
+    part(0);
+    for (int i = started; i < parts; ++i)
+    {
+        part(i);
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+}
+
+// Where part i begins when count items are cut into parts; it ends where part i + 1 begins.
+inline int PartBegin(int count, int parts, int i)
+{
+    return static_cast<int>(static_cast<long long>(count) * i / parts);
+}
+} // namespace
 
 void CFrameBatch::Build(const CMesh& mesh, const CBlendSlots& active)
 {
     m_runs.clear();
-    // resize keeps the capacity of earlier frames; four corners a face at most.
+    // The arrays keep the capacity of earlier frames; four corners a face at most.
     GLfloat* positions = m_positions.Room(static_cast<size_t>(mesh.m_nVertices) * 3);
     GLuint* indices = m_indices.Room(static_cast<size_t>(mesh.m_nFaces) * 3);
     GLfloat* corners = m_corners.Room(static_cast<size_t>(mesh.m_nFaces) * 4 * 6);
     int* faceFirst = m_faceFirst.Room(static_cast<size_t>(mesh.m_nFaces));
 
-    GLfloat* p = positions;
-    for (int v = 0; v < mesh.m_nVertices; ++v, p += 3)
+    // A large mesh is split into parts built side by side: each part counts its indices
+    // and corners and finds the last normal it sends, then, from where the parts before
+    // it end, fills its share exactly as one pass over every face would.
+    const int most = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int parts =
+        std::clamp(std::max(mesh.m_nFaces, mesh.m_nVertices) / m_nFacesPerPart, 1, most);
+    struct CPart
     {
-        const CVector3 d = DeformVertex(active, mesh.m_vertices[v], v);
-        p[0] = d.x;
-        p[1] = d.y;
-        p[2] = d.z;
-    }
+        int m_nIndices = 0;
+        int m_nCorners = 0;
+        int m_nLastNormal = -1; // the normal index that the part's last face with normals sends
+        GLfloat m_current[3];   // the normal current before the part's first face
+        std::vector<CRun> m_runs;
+        bool m_bNoRoom = false;
+    };
+    std::vector<CPart> shares(static_cast<size_t>(parts));
+
+    const WORD* sizes = mesh.m_faceSizes.GetData();
+    const CVector3* normals = mesh.m_normals;
+    RunParts(parts,
+             [&](int i)
+             {
+                 GLfloat* p =
+                     positions + static_cast<size_t>(PartBegin(mesh.m_nVertices, parts, i)) * 3;
+                 for (int v = PartBegin(mesh.m_nVertices, parts, i),
+                          end = PartBegin(mesh.m_nVertices, parts, i + 1);
+                      v < end; ++v, p += 3)
+                 {
+                     const CVector3 d = DeformVertex(active, mesh.m_vertices[v], v);
+                     p[0] = d.x;
+                     p[1] = d.y;
+                     p[2] = d.z;
+                 }
+                 CPart& share = shares[static_cast<size_t>(i)];
+                 for (int f = PartBegin(mesh.m_nFaces, parts, i),
+                          end = PartBegin(mesh.m_nFaces, parts, i + 1);
+                      f < end; ++f)
+                 {
+                     const int n = sizes[f];
+                     const bool alone = DrawnAlone(mesh, f, n);
+                     if (!alone && !Batched(mesh, f, n))
+                     {
+                         continue;
+                     }
+                     const int* V = mesh.m_faceVertices[f];
+                     const int* N = FaceNormals(mesh, f, n);
+                     if (N)
+                     {
+                         share.m_nLastNormal = N[n - 1];
+                     }
+                     if (alone)
+                     {
+                         continue;
+                     }
+                     if (n == 3 && N && N[0] == V[0] && N[1] == V[1] && N[2] == V[2])
+                     {
+                         share.m_nIndices += 3;
+                     }
+                     else
+                     {
+                         share.m_nCorners += n;
+                     }
+                 }
+             });
 
     GLfloat current[3];
     glGetFloatv(GL_CURRENT_NORMAL, current);
-    const WORD* sizes = mesh.m_faceSizes.GetData();
-    const CVector3* normals = mesh.m_normals;
-    int nIndices = 0;
-    int nCorners = 0;
-    for (int f = 0; f < mesh.m_nFaces; ++f)
+    for (CPart& share : shares)
     {
-        const int n = sizes[f];
-        faceFirst[f] = -1;
-        if (DrawnAlone(mesh, f, n))
+        CopyNormal(share.m_current, current);
+        if (share.m_nLastNormal >= 0)
         {
-            AddRun(GL_POLYGON, ESource::kAlone, f, n);
-            CopyNormal(m_runs.back().m_normal, current);
-            if (const int* N = FaceNormals(mesh, f, n))
-            {
-                CopyNormal(current, normals[N[n - 1]]);
-            }
-            continue;
+            CopyNormal(current, normals[share.m_nLastNormal]);
         }
-        if (!Batched(mesh, f, n))
-        {
-            continue;
-        }
-        const int* V = mesh.m_faceVertices[f];
-        const int* N = FaceNormals(mesh, f, n);
-        if (n == 3 && N && N[0] == V[0] && N[1] == V[1] && N[2] == V[2])
-        {
-            AddRun(GL_TRIANGLES, ESource::kVertices, nIndices, 3);
-            indices[nIndices] = static_cast<GLuint>(V[0]);
-            indices[nIndices + 1] = static_cast<GLuint>(V[1]);
-            indices[nIndices + 2] = static_cast<GLuint>(V[2]);
-            nIndices += 3;
-            CopyNormal(current, normals[N[2]]);
-            continue;
-        }
-        AddRun(n == 3 ? GL_TRIANGLES : GL_QUADS, ESource::kCorners, nCorners, n);
-        faceFirst[f] = nCorners;
-        GLfloat* c = corners + static_cast<size_t>(nCorners) * 6;
-        for (int k = 0; k < n; ++k, c += 6)
-        {
-            if (N)
-            {
-                CopyNormal(current, normals[N[k]]);
-            }
-            CopyNormal(c, current);
-            CopyNormal(c + 3, positions + static_cast<size_t>(V[k]) * 3);
-        }
-        nCorners += n;
     }
     CopyNormal(m_endNormal, current);
+
+    RunParts(parts,
+             [&](int i)
+             {
+                 CPart& share = shares[static_cast<size_t>(i)];
+                 int nIndices = 0;
+                 int nCorners = 0;
+                 for (int k = 0; k < i; ++k)
+                 {
+                     nIndices += shares[static_cast<size_t>(k)].m_nIndices;
+                     nCorners += shares[static_cast<size_t>(k)].m_nCorners;
+                 }
+                 GLfloat* current = share.m_current;
+                 try
+                 {
+                     for (int f = PartBegin(mesh.m_nFaces, parts, i),
+                              end = PartBegin(mesh.m_nFaces, parts, i + 1);
+                          f < end; ++f)
+                     {
+                         const int n = sizes[f];
+                         faceFirst[f] = -1;
+                         if (DrawnAlone(mesh, f, n))
+                         {
+                             CRun run{GL_POLYGON, ESource::kAlone, f, n, {}};
+                             CopyNormal(run.m_normal, current);
+                             AddRun(share.m_runs, run);
+                             if (const int* N = FaceNormals(mesh, f, n))
+                             {
+                                 CopyNormal(current, normals[N[n - 1]]);
+                             }
+                             continue;
+                         }
+                         if (!Batched(mesh, f, n))
+                         {
+                             continue;
+                         }
+                         const int* V = mesh.m_faceVertices[f];
+                         const int* N = FaceNormals(mesh, f, n);
+                         if (n == 3 && N && N[0] == V[0] && N[1] == V[1] && N[2] == V[2])
+                         {
+                             AddRun(share.m_runs,
+                                    CRun{GL_TRIANGLES, ESource::kVertices, nIndices, 3, {}});
+                             indices[nIndices] = static_cast<GLuint>(V[0]);
+                             indices[nIndices + 1] = static_cast<GLuint>(V[1]);
+                             indices[nIndices + 2] = static_cast<GLuint>(V[2]);
+                             nIndices += 3;
+                             CopyNormal(current, normals[N[2]]);
+                             continue;
+                         }
+                         const GLenum mode = n == 3 ? GL_TRIANGLES : GL_QUADS;
+                         AddRun(share.m_runs, CRun{mode, ESource::kCorners, nCorners, n, {}});
+                         faceFirst[f] = nCorners;
+                         GLfloat* c = corners + static_cast<size_t>(nCorners) * 6;
+                         for (int k = 0; k < n; ++k, c += 6)
+                         {
+                             if (N)
+                             {
+                                 CopyNormal(current, normals[N[k]]);
+                             }
+                             CopyNormal(c, current);
+                             CopyNormal(c + 3, positions + static_cast<size_t>(V[k]) * 3);
+                         }
+                         nCorners += n;
+                     }
+                 }
+                 catch (const std::bad_alloc&)
+                 {
+                     share.m_bNoRoom = true;
+                 }
+             });
+
+    for (const CPart& share : shares)
+    {
+        if (share.m_bNoRoom)
+        {
+            throw std::bad_alloc();
+        }
+        for (const CRun& run : share.m_runs)
+        {
+            AddRun(m_runs, run);
+        }
+    }
 }
 
 void CFrameBatch::Draw(const CMesh& mesh, const CBlendSlots& active) const

@@ -65,6 +65,10 @@ public:
     // drawn, when the arrays do not hold mesh or there is no room for the copies.
     bool DrawFaces(const CMesh& mesh, const int* faces, int count);
     void EndFrame() { m_pMesh = nullptr; }
+    // A mesh is built in parts side by side, one a thread, when it has this many faces (or
+    // vertices) for each; the result is the same with any number of parts.
+    static constexpr int kFacesPerPart = 65536;
+    void SetFacesPerPart(int faces);
 
 private:
     // Where a run's vertices come from. A triangle whose normal indices are its vertex
@@ -89,11 +93,13 @@ private:
 
     void Build(const CMesh& mesh, const CBlendSlots& active);
     void Draw(const CMesh& mesh, const CBlendSlots& active) const;
-    void AddRun(GLenum mode, ESource source, int first, int count);
+    // Appends run to runs, or lengthens the last one of the same kind.
+    static void AddRun(std::vector<CRun>& runs, const CRun& run);
     // Appends the corners of face f, drawn from m_corners, to to.
     void CopyCorners(int f, int n, std::vector<GLfloat>& to) const;
 
     const CMesh* m_pMesh = nullptr;
+    int m_nFacesPerPart = kFacesPerPart;
     GLfloat m_endNormal[3] = {0.0f, 0.0f, 1.0f};
     CScratch<GLfloat> m_positions; // deformed, 3 a vertex
     CScratch<GLuint> m_indices;    // the indexed triangles' corners

@@ -36,6 +36,7 @@ protected:
     {
         m_wnd.SetMesh(nullptr);
         m_wnd.DestroyWindow();
+        FrameBatch().SetFacesPerPart(CFrameBatch::kFacesPerPart);
         theApp.ResetModel();
         ResetCamera();
         CMessageBoxSeam::EndRecording();
@@ -223,6 +224,16 @@ TEST_F(BatchedFrameTest, TheSampleHeadReachesOpenGLAsDrawFaceSendsIt)
         EXPECT_TRUE(closed == Feedback(head, false));
         theApp.m_blendWeights[0] = 0.8f;
         EXPECT_TRUE(Feedback(head, true) == batched);
+
+        // Built in parts side by side, the frame is the same, to the last bit.
+        for (int perPart : {1, 997, head.m_nFaces / 3})
+        {
+            SCOPED_TRACE(perPart);
+            FrameBatch().SetFacesPerPart(perPart);
+            EXPECT_TRUE(Feedback(head, true) == batched);
+            EXPECT_EQ(DifferingPixels(Picture(true), frame), 0);
+        }
+        FrameBatch().SetFacesPerPart(CFrameBatch::kFacesPerPart);
     }
 }
 
@@ -307,44 +318,51 @@ TEST_F(BatchedFrameTest, EveryKindOfFaceReachesOpenGLAsDrawFaceSendsIt)
     theApp.m_blendVertexCounts[1] = 5;
     theApp.m_blendWeights[1] = -0.5f;
     UseFeedbackView();
-    for (const Row& row : rows)
+    // In one part, and in parts of one and two faces, so that every kind of face meets
+    // the end of a part.
+    for (int perPart : {CFrameBatch::kFacesPerPart, 1, 2})
     {
-        SCOPED_TRACE(row.name);
-        auto mesh = BuildMesh(vertices, row.faces, normals);
-        if (row.spoil)
+        for (const Row& row : rows)
         {
-            row.spoil(*mesh);
-        }
-        for (bool lit : {true, false})
-        {
-            SCOPED_TRACE(lit ? "lit" : "wireframe");
-            if (lit)
+            SCOPED_TRACE(row.name);
+            SCOPED_TRACE(perPart);
+            FrameBatch().SetFacesPerPart(perPart);
+            auto mesh = BuildMesh(vertices, row.faces, normals);
+            if (row.spoil)
             {
-                m_wnd.SetLit();
+                row.spoil(*mesh);
             }
-            else
+            for (bool lit : {true, false})
             {
-                m_wnd.SetUnlit();
-            }
-            g_translation = CVector3();
-            // A normal of no face, as the frame before may have left it.
-            glNormal3f(0.6f, 0.0f, 0.8f);
-            const std::vector<GLfloat> batched = Feedback(*mesh, true);
-            glNormal3f(0.6f, 0.0f, 0.8f);
-            const std::vector<GLfloat> perFace = Feedback(*mesh, false);
-            EXPECT_TRUE(batched == perFace)
-                << batched.size() << " and " << perFace.size() << " feedback values";
+                SCOPED_TRACE(lit ? "lit" : "wireframe");
+                if (lit)
+                {
+                    m_wnd.SetLit();
+                }
+                else
+                {
+                    m_wnd.SetUnlit();
+                }
+                g_translation = CVector3();
+                // A normal of no face, as the frame before may have left it.
+                glNormal3f(0.6f, 0.0f, 0.8f);
+                const std::vector<GLfloat> batched = Feedback(*mesh, true);
+                glNormal3f(0.6f, 0.0f, 0.8f);
+                const std::vector<GLfloat> perFace = Feedback(*mesh, false);
+                EXPECT_TRUE(batched == perFace)
+                    << batched.size() << " and " << perFace.size() << " feedback values";
 
-            // The pixels, with the mesh filling the window.
-            m_wnd.m_pMesh = mesh.get();
-            UsePictureView();
-            glNormal3f(0.6f, 0.0f, 0.8f);
-            const QImage frame = Picture(true);
-            glNormal3f(0.6f, 0.0f, 0.8f);
-            const QImage faceByFace = Picture(false);
-            EXPECT_EQ(DifferingPixels(frame, faceByFace), 0);
-            m_wnd.m_pMesh = nullptr;
-            UseFeedbackView();
+                // The pixels, with the mesh filling the window.
+                m_wnd.m_pMesh = mesh.get();
+                UsePictureView();
+                glNormal3f(0.6f, 0.0f, 0.8f);
+                const QImage frame = Picture(true);
+                glNormal3f(0.6f, 0.0f, 0.8f);
+                const QImage faceByFace = Picture(false);
+                EXPECT_EQ(DifferingPixels(frame, faceByFace), 0);
+                m_wnd.m_pMesh = nullptr;
+                UseFeedbackView();
+            }
         }
     }
 }
