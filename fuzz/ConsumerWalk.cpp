@@ -376,7 +376,7 @@ std::string WalkBlendShape(CMesh& head, CMesh& target)
 CMesh* CopyMesh(const CMesh& mesh)
 {
     CMesh* copy = new CMesh;
-    copy->Allocate(mesh.m_nFaces, mesh.m_nVertices, mesh.m_nNormals, mesh.m_nTexCoords);
+    copy->AllocateForAppending(mesh.m_nFaces, mesh.m_nVertices, mesh.m_nNormals, mesh.m_nTexCoords);
     for (int i = 0; i < mesh.m_nVertices; ++i)
     {
         copy->AddVertex(mesh.m_vertices[i].x, mesh.m_vertices[i].y, mesh.m_vertices[i].z);
@@ -406,6 +406,7 @@ CMesh* CopyMesh(const CMesh& mesh)
         copy->AddFaceWithLists(n, lists.data(), from[1] ? lists.data() + n : nullptr,
                                from[2] ? lists.data() + 2 * n : nullptr);
     }
+    copy->FinishAppending();
     return copy;
 }
 } // namespace
