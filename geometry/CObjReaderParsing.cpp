@@ -23,8 +23,9 @@ using ObjTokens::IsDelimiter;
 namespace
 {
 // Decoded indices of the face being parsed: vertex, texture-coordinate and normal
-// indices of k corners at 0, k and 2k. Shared by all readers, which run on one thread.
-std::vector<int> g_faceIndices(3 * 256);
+// indices of k corners at 0, k and 2k. One per thread: the Head shape dialog's picture
+// and the start-up head are read on threads of their own while the program reads others.
+thread_local std::vector<int> g_faceIndices(3 * 256);
 
 constexpr int kMaxCorners = 65535;
 

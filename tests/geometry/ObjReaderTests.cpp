@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -348,6 +349,65 @@ TEST(ObjReaderTest, LongLinesAndFacesBeyondTheCornerCount)
     EXPECT_EQ(Problems(reader),
               std::vector<std::string>{"5: face of 65536 corners skipped (at most 65535)"});
     EXPECT_EQ(CheckMesh(mesh, reader.m_nFaceLines), "");
+}
+
+TEST(ObjReaderTest, ReadsOnSeveralThreadsAtOnceGiveTheirOwnMeshes)
+{
+    // Faces of ever more corners make each read grow its scratch for the face being parsed
+    // while the others are in the middle of theirs.
+    std::vector<std::string> objs;
+    for (int t = 0; t < 4; ++t)
+    {
+        std::string obj;
+        for (int v = 0; v < 3000; ++v)
+        {
+            obj += "v " + std::to_string(v) + " " + std::to_string(t) + " 0\n";
+        }
+        for (int k = 3; k < 3000; k += 7 + t)
+        {
+            obj += "f";
+            for (int c = 0; c < k; ++c)
+            {
+                obj += " " + std::to_string(1 + (c * (t + 1) + k) % 3000);
+            }
+            obj += "\n";
+        }
+        objs.push_back(obj);
+    }
+    std::vector<std::string> expected;
+    for (const std::string& obj : objs)
+    {
+        CObjReader reader;
+        reader.LoadFromMemory(obj.data(), obj.size());
+        expected.push_back(DumpMesh(*reader.m_pMesh));
+    }
+    std::vector<std::string> got(objs.size());
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < objs.size(); ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < 5; ++round)
+                {
+                    CObjReader reader;
+                    reader.LoadFromMemory(objs[t].data(), objs[t].size());
+                    std::string dump = DumpMesh(*reader.m_pMesh);
+                    if (round == 0 || dump != expected[t])
+                    {
+                        got[t] = dump;
+                    }
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    for (size_t t = 0; t < objs.size(); ++t)
+    {
+        EXPECT_EQ(got[t], expected[t]) << "thread " << t;
+    }
 }
 
 TEST(ObjReaderTest, ProblemsAreCappedWithASummary)
