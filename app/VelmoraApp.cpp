@@ -16,6 +16,7 @@
 #include "VelmoraResources.h"
 
 #include <memory>
+#include <system_error>
 #include <thread>
 
 // The head named by the setting, read on a thread of its own while the user-interface
@@ -111,7 +112,17 @@ void CVelmoraApp::PreInitInstance()
     m_pHeadRead = new CHeadRead;
     m_pHeadRead->m_name = faceShapeName;
     CHeadRead* read = m_pHeadRead;
-    m_pHeadRead->m_thread = std::thread([read] { read->m_pReader->Load(read->m_name); });
+    try
+    {
+        m_pHeadRead->m_thread = std::thread([read] { read->m_pReader->Load(read->m_name); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: InitInstance reads the head itself, as without this.
+        delete m_pHeadRead->m_pReader;
+        delete m_pHeadRead;
+        m_pHeadRead = nullptr;
+    }
 }
 
 CObjReader* CVelmoraApp::TakeHeadRead(CString& name)
