@@ -238,8 +238,16 @@ class Hostile:
         """The Head shape dialog of button (the Head button or New... beside Blend shapes),
         with path typed as the file name; OK."""
         since = len(window_lines(self.map.path))
-        click(self.main.centre(button))
-        wid = self.take_window(since, r"^Head shape selection$", "the Head shape dialog")
+        # On a busy machine a click can be lost; one more is ignored while the dialog is up.
+        for attempt in range(3):
+            click(self.main.centre(button))
+            try:
+                wid = self.take_window(since, r"^Head shape selection$", "the Head shape dialog",
+                                       timeout=STEP if attempt == 2 else 5)
+                break
+            except Failure:
+                if attempt == 2:
+                    raise
         dialog = Window(self.map.window(r"^Head shape selection$"))
         if name:
             click(dialog.centre(1010))
