@@ -1,6 +1,10 @@
 // Reads one generated OBJ head of a million textured quads with CObjReader, tinyobjloader
 // and assimp, each run in a child process of its own so that its peak memory is its own,
-// and prints throughput, peak memory and the ratios between the readers.
+// and prints throughput, peak memory and the ratios between the readers. The readers take
+// turns, one run of each per round, so that a change in the machine's load between rounds
+// falls on all of them alike; besides the time on the clock each read's processor time
+// (user and system) and its page faults are taken, since a shared machine may take the
+// processor away from a read for a while.
 //
 //   velmora-reader-bench [--quads N] [--runs R] [--keep FILE]
 #include "CMesh.h"
@@ -28,8 +32,16 @@ namespace
 struct CResult
 {
     double seconds = 0;
+    double userSeconds = 0;
+    double systemSeconds = 0;
+    long faults = 0;
     long long faces = 0;
 };
+
+double Seconds(const struct timeval& t)
+{
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 // A subdivided sphere standing in for a head: (n + 1)^2 positions, texture coordinates and
 // normals, n^2 quads with corners a/b/c.
@@ -143,10 +155,17 @@ CResult RunChild(long long (*read)(const char*), const char* path, long* peakKiB
     {
         close(fds[0]);
         CResult result;
+        struct rusage before;
+        getrusage(RUSAGE_SELF, &before);
         auto start = std::chrono::steady_clock::now();
         result.faces = read ? read(path) : 0;
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        struct rusage after;
+        getrusage(RUSAGE_SELF, &after);
+        result.userSeconds = Seconds(after.ru_utime) - Seconds(before.ru_utime);
+        result.systemSeconds = Seconds(after.ru_stime) - Seconds(before.ru_stime);
+        result.faults = (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
         ssize_t written = write(fds[1], &result, sizeof result);
         _exit(written == sizeof result ? 0 : 1);
     }
@@ -171,10 +190,25 @@ struct CReaderFigures
 {
     const char* name;
     long long (*read)(const char*);
-    double seconds = 0; // median
-    long peakKiB = 0;   // largest over the runs
-    long long faces = 0;
+    std::vector<CResult> runs = {};
+    long peakKiB = 0;      // largest over the runs
+    double seconds = 0;    // medians
+    double cpuSeconds = 0; // user + system
+    double userSeconds = 0;
+    double systemSeconds = 0;
+    long faults = 0;
 };
+
+template <typename F> double Median(const std::vector<CResult>& runs, F value)
+{
+    std::vector<double> values;
+    for (const CResult& r : runs)
+    {
+        values.push_back(value(r));
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -235,30 +269,47 @@ int main(int argc, char** argv)
     };
     // Reading the file once puts it in the page cache for every reader alike.
     RunChild(ReadOurs, path.c_str(), &readers[0].peakKiB);
-    for (CReaderFigures& r : readers)
+    readers[0].peakKiB = 0;
+    for (int i = 0; i < runs; ++i)
     {
-        std::vector<double> times;
-        r.peakKiB = 0;
-        for (int i = 0; i < runs; ++i)
+        for (CReaderFigures& r : readers)
         {
             long peak = 0;
-            CResult result = RunChild(r.read, path.c_str(), &peak);
-            times.push_back(result.seconds);
+            r.runs.push_back(RunChild(r.read, path.c_str(), &peak));
             r.peakKiB = std::max(r.peakKiB, peak);
-            r.faces = result.faces;
         }
-        std::sort(times.begin(), times.end());
-        r.seconds = times[times.size() / 2];
-        std::printf("%-14s %8.1f MB/s  %7.3f s  peak %7.1f MB  faces %lld\n", r.name,
-                    megabytes / r.seconds, r.seconds, r.peakKiB / 1024.0, r.faces);
-        std::fflush(stdout);
+    }
+    for (CReaderFigures& r : readers)
+    {
+        r.seconds = Median(r.runs, [](const CResult& x) { return x.seconds; });
+        r.cpuSeconds =
+            Median(r.runs, [](const CResult& x) { return x.userSeconds + x.systemSeconds; });
+        r.userSeconds = Median(r.runs, [](const CResult& x) { return x.userSeconds; });
+        r.systemSeconds = Median(r.runs, [](const CResult& x) { return x.systemSeconds; });
+        r.faults = static_cast<long>(
+            Median(r.runs, [](const CResult& x) { return static_cast<double>(x.faults); }));
+        std::printf("%-14s %8.1f MB/s  %7.3f s  processor %6.3f s (user %6.3f, system %6.3f, "
+                    "%ld page faults)  peak %7.1f MB  faces %lld\n",
+                    r.name, megabytes / r.seconds, r.seconds, r.cpuSeconds, r.userSeconds,
+                    r.systemSeconds, r.faults, r.peakKiB / 1024.0, r.runs.back().faces);
     }
     const CReaderFigures& ours = readers[0];
     for (int i = 1; i < 3; ++i)
     {
         const CReaderFigures& peer = readers[i];
-        std::printf("CObjReader vs %-14s throughput x%.2f, peak memory x%.2f\n", peer.name,
-                    peer.seconds / ours.seconds,
+        // The ratio of each round's pair of runs, lowest and highest.
+        double lowest = 0;
+        double highest = 0;
+        for (size_t k = 0; k < ours.runs.size(); ++k)
+        {
+            double ratio = peer.runs[k].seconds / ours.runs[k].seconds;
+            lowest = k == 0 ? ratio : std::min(lowest, ratio);
+            highest = k == 0 ? ratio : std::max(highest, ratio);
+        }
+        std::printf("CObjReader vs %-14s throughput x%.2f (rounds x%.2f to x%.2f), processor "
+                    "time x%.2f, peak memory x%.2f\n",
+                    peer.name, peer.seconds / ours.seconds, lowest, highest,
+                    peer.cpuSeconds / ours.cpuSeconds,
                     static_cast<double>(ours.peakKiB) / static_cast<double>(peer.peakKiB));
     }
     bool fast = readers[1].seconds / ours.seconds >= 5.5;
