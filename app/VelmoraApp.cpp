@@ -10,11 +10,13 @@
 #include "CommandMap.h"
 #include "Dialog.h"
 #include "DocTemplate.h"
+#include "GLContext.h"
 #include "MessageBox.h"
 #include "Resource.h"
 #include "VelmoraDoc.h"
 #include "VelmoraResources.h"
 
+#include <atomic>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -25,6 +27,7 @@ struct CVelmoraApp::CHeadRead
 {
     CObjReader* m_pReader = new CObjReader;
     CString m_name;
+    std::atomic<bool> m_bDone{false};
     std::thread m_thread;
 };
 
@@ -54,6 +57,12 @@ BOOL CVelmoraApp::InitInstance()
     // now; otherwise the file is read here.
     CString faceShapeName = ReadFaceShapeName();
     CString readName;
+    // While the head is still being read the main thread would only wait: it readies
+    // OpenGL for the head view meanwhile.
+    if (m_pHeadRead && !m_pHeadRead->m_bDone.load(std::memory_order_acquire))
+    {
+        GLWarmUp();
+    }
     CObjReader* reader = TakeHeadRead(readName);
     if (reader && readName != faceShapeName)
     {
@@ -114,7 +123,12 @@ void CVelmoraApp::PreInitInstance()
     CHeadRead* read = m_pHeadRead;
     try
     {
-        m_pHeadRead->m_thread = std::thread([read] { read->m_pReader->Load(read->m_name); });
+        m_pHeadRead->m_thread = std::thread(
+            [read]
+            {
+                read->m_pReader->Load(read->m_name);
+                read->m_bDone.store(true, std::memory_order_release);
+            });
     }
     catch (const std::system_error&)
     {

@@ -4,6 +4,7 @@
 #include "Dc_p.h"
 #include "Wnd.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QSurfaceFormat>
@@ -536,4 +537,31 @@ void GLClearFailures()
     {
         flag = false;
     }
+}
+
+void GLWarmUp()
+{
+    if (QOpenGLContext::currentContext())
+    {
+        return; // OpenGL is loaded, and the current context stays as it is
+    }
+    // Qt's warnings of a display without OpenGL are the view's to give, when it is made.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    {
+        QOffscreenSurface surface;
+        surface.setFormat(SurfaceFormatFor(kFormats[kRgbaFormat - 1]));
+        surface.create();
+        QOpenGLContext context;
+        context.setFormat(surface.requestedFormat());
+        if (surface.isValid() && context.create())
+        {
+            GLKeepDriversLoaded();
+            if (context.makeCurrent(&surface))
+            {
+                context.doneCurrent();
+            }
+        }
+    }
+    qInstallMessageHandler(previous);
 }

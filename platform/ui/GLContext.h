@@ -104,6 +104,14 @@ HGLRC wglGetCurrentContext();
 
 BOOL SwapBuffers(HDC hdc);
 
+// Loads the OpenGL driver and readies the display for it, for a program that would
+// otherwise wait: a context of the format ChoosePixelFormat gives a double-buffered RGBA
+// request is made current on an offscreen surface and destroyed with it, so that the
+// first OpenGL window is made sooner. Nothing is shown, no window or context is left and
+// nothing is said when OpenGL is missing. Does nothing while a context is current.
+// Needs the application object.
+void GLWarmUp();
+
 // --- test hooks
 enum class EGLFailure
 {

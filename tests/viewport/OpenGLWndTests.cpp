@@ -12,6 +12,7 @@
 #include "WinApp.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QTimer>
 #include <QWidget>
@@ -292,6 +293,39 @@ TEST_F(OpenGLWndTest, SetPixelFormatOnceThenAContextWithTheFixedFunctionPipeline
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
     EXPECT_TRUE(wglDeleteContext(rc));
     EXPECT_FALSE(wglDeleteContext(nullptr));
+}
+
+TEST_F(OpenGLWndTest, AWarmUpLeavesNothingBehindAndTheViewsContextAsItIs)
+{
+    // The warm-up's own silence must end with it: a warning afterwards reaches the
+    // handler that was there before.
+    static int warnings = 0;
+    warnings = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&)
+                               { warnings += type == QtWarningMsg ? 1 : 0; });
+    const qsizetype windows = QGuiApplication::allWindows().size();
+    GLWarmUp();
+    qWarning("after the warm-up");
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+    EXPECT_EQ(QGuiApplication::allWindows().size(), windows) << "no surface left";
+    EXPECT_TRUE(CMessageBoxSeam::Take().empty());
+
+    // A view made afterwards draws, and a warm-up while its context is current leaves it.
+    CTestGLWnd wnd;
+    ShowInFrame(wnd);
+    ASSERT_TRUE(wglMakeCurrent(wnd.m_hDC, wnd.m_hRC));
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    GLWarmUp();
+    EXPECT_EQ(QOpenGLContext::currentContext(), current);
+    EXPECT_EQ(wglGetCurrentContext(), wnd.m_hRC);
+    const int renders = wnd.m_nRenders;
+    wnd.m_clear[0] = 1.0f;
+    wnd.Invalidate(FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return wnd.m_nRenders > renders; }));
+    EXPECT_TRUE(CMessageBoxSeam::Take().empty());
 }
 
 TEST_F(OpenGLWndTest, CreationSetsUpTheContextAndCallsInitGLOnce)
