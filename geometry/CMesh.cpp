@@ -7,6 +7,16 @@
 #include <new>
 #include <sys/mman.h>
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace
 {
 constexpr int kFirstBlock = 1024;
@@ -34,6 +44,19 @@ constexpr bool kMapLargeArrays = true;
 #else
 constexpr bool kMapLargeArrays = true;
 #endif
+
+// A small mesh takes its slot arrays, element arrays and first index block from one heap
+// allocation: a mesh read from a few lines would otherwise make eight. Under
+// AddressSanitizer the parts lie a gap apart that it is told never to touch, so that an
+// access past the end of one part is reported as it is past a heap allocation.
+constexpr size_t kSmallMeshBytes = 16 * 1024;
+constexpr size_t kPartAlignment = 16;
+constexpr size_t kPartGap = kMapLargeArrays ? 0 : 32;
+
+size_t PartBytes(size_t bytes)
+{
+    return (bytes + kPartAlignment - 1) & ~(kPartAlignment - 1);
+}
 
 bool IsMapped(size_t bytes)
 {
@@ -126,7 +149,8 @@ void ConstructVectors(CVector3* v, int from, int to)
     }
 }
 
-void DeleteVectors(CVector3* v, int nConstructed, int nCapacity)
+// Frees the storage too unless it is a part of a small mesh's one allocation.
+void DeleteVectors(CVector3* v, int nConstructed, int nCapacity, bool bOwned)
 {
     if (!v)
     {
@@ -136,7 +160,10 @@ void DeleteVectors(CVector3* v, int nConstructed, int nCapacity)
     {
         v[i].~CVector3();
     }
-    FreeArray(v, VectorBytes(nCapacity));
+    if (bOwned)
+    {
+        FreeArray(v, VectorBytes(nCapacity));
+    }
 }
 
 size_t SlotBytes(int n)
@@ -160,8 +187,9 @@ CMesh::CMesh()
     : m_faceVertices(nullptr), m_faceTexCoords(nullptr), m_faceNormals(nullptr),
       m_vertices(nullptr), m_texCoords(nullptr), m_normals(nullptr), m_nVertices(0),
       m_nTexCoords(0), m_nNormals(0), m_nFaces(0), m_nFaceTexCoords(0), m_nFaceNormals(0),
-      m_pBlockNext(nullptr), m_nBlockLeft(0), m_nNextBlockSize(kFirstBlock), m_nSlots(0),
-      m_nVertexCapacity(0), m_nNormalCapacity(0), m_nTexCoordCapacity(0), m_bElementsComplete(true)
+      m_pBlockNext(nullptr), m_nBlockLeft(0), m_nNextBlockSize(kFirstBlock), m_pSmall(nullptr),
+      m_nSmallBytes(0), m_nSlots(0), m_nVertexCapacity(0), m_nNormalCapacity(0),
+      m_nTexCoordCapacity(0), m_bElementsComplete(true)
 {
 }
 
@@ -173,7 +201,8 @@ CMesh::~CMesh()
         FreeArray(block.m_p, sizeof(int) * static_cast<size_t>(block.m_n));
     }
     m_indexBlocks.clear();
-    if (m_faceVertices)
+    const bool owned = !m_pSmall;
+    if (m_faceVertices && owned)
     {
         DeleteSlots(m_faceVertices, m_nSlots);
         DeleteSlots(m_faceTexCoords, m_nSlots);
@@ -181,12 +210,80 @@ CMesh::~CMesh()
     }
     // Before FinishAppending only the appended vectors exist.
     DeleteVectors(m_vertices, m_bElementsComplete ? m_nVertexCapacity : m_nVertices,
-                  m_nVertexCapacity);
+                  m_nVertexCapacity, owned);
     DeleteVectors(m_normals, m_bElementsComplete ? m_nNormalCapacity : m_nNormals,
-                  m_nNormalCapacity);
+                  m_nNormalCapacity, owned);
     DeleteVectors(m_texCoords, m_bElementsComplete ? m_nTexCoordCapacity : m_nTexCoords,
-                  m_nTexCoordCapacity);
+                  m_nTexCoordCapacity, owned);
+    if (m_pSmall)
+    {
+        ASAN_UNPOISON_MEMORY_REGION(m_pSmall, m_nSmallBytes);
+        std::free(m_pSmall);
+    }
     m_faceSizes.RemoveAll();
+}
+
+bool CMesh::AllocateSmall(int nFaces, int nVertices, int nNormals, int nTexCoords)
+{
+    if (m_pSmall || !m_indexBlocks.empty() || m_pBlockNext)
+    {
+        return false;
+    }
+    const int blockSize = static_cast<int>(std::clamp<long long>(
+        static_cast<long long>(kIndicesPerFace) * nFaces, kSmallestBlock, kFirstBlock));
+    // The slot arrays, the element arrays that have elements, the first index block.
+    const size_t sizes[7] = {SlotBytes(nFaces),
+                             SlotBytes(nFaces),
+                             SlotBytes(nFaces),
+                             nVertices > 0 ? VectorBytes(nVertices) : 0,
+                             nNormals > 0 ? VectorBytes(nNormals) : 0,
+                             nTexCoords > 0 ? VectorBytes(nTexCoords) : 0,
+                             sizeof(int) * static_cast<size_t>(blockSize)};
+    size_t total = 0;
+    for (size_t size : sizes)
+    {
+        if (size > kSmallMeshBytes)
+        {
+            return false;
+        }
+        total += size ? PartBytes(size) + kPartGap : 0;
+    }
+    if (total > kSmallMeshBytes)
+    {
+        return false;
+    }
+    char* base = static_cast<char*>(std::calloc(total, 1));
+    if (!base)
+    {
+        throw std::bad_alloc();
+    }
+    m_pSmall = base;
+    m_nSmallBytes = total;
+    char* parts[7];
+    for (int i = 0; i < 7; ++i)
+    {
+        parts[i] = sizes[i] ? base : nullptr;
+        if (sizes[i])
+        {
+            // The part's own padding and the gap after it.
+            ASAN_POISON_MEMORY_REGION(base + sizes[i], PartBytes(sizes[i]) - sizes[i] + kPartGap);
+            base += PartBytes(sizes[i]) + kPartGap;
+        }
+    }
+    m_faceVertices = reinterpret_cast<int**>(parts[0]);
+    m_faceTexCoords = reinterpret_cast<int**>(parts[1]);
+    m_faceNormals = reinterpret_cast<int**>(parts[2]);
+    m_nSlots = nFaces;
+    m_vertices = reinterpret_cast<CVector3*>(parts[3]);
+    m_nVertexCapacity = nVertices;
+    m_normals = reinterpret_cast<CVector3*>(parts[4]);
+    m_nNormalCapacity = nNormals;
+    m_texCoords = reinterpret_cast<CVector3*>(parts[5]);
+    m_nTexCoordCapacity = nTexCoords;
+    m_pBlockNext = reinterpret_cast<int*>(parts[6]);
+    m_nBlockLeft = blockSize;
+    m_nNextBlockSize = std::min(blockSize * 2, kMaxBlock);
+    return true;
 }
 
 void CMesh::Allocate(int nFaces, int nVertices, int nNormals, int nTexCoords)
@@ -204,6 +301,11 @@ void CMesh::AllocateForAppending(int nFaces, int nVertices, int nNormals, int nT
     m_nFaces = 0;
     m_nFaceTexCoords = 0;
     m_nFaceNormals = 0;
+    m_faceSizes.Reserve(nFaces);
+    if (AllocateSmall(nFaces, nVertices, nNormals, nTexCoords))
+    {
+        return;
+    }
     // Each array is recorded as soon as it exists, so that the destructor frees what an
     // allocation that failed half way has made.
     m_faceVertices = NewSlots(nFaces);
@@ -216,7 +318,6 @@ void CMesh::AllocateForAppending(int nFaces, int nVertices, int nNormals, int nT
     m_nNormalCapacity = nNormals;
     m_texCoords = NewVectorStorage(nTexCoords);
     m_nTexCoordCapacity = nTexCoords;
-    m_faceSizes.Reserve(nFaces);
     if (m_indexBlocks.empty())
     {
         m_nNextBlockSize = static_cast<int>(std::clamp<long long>(

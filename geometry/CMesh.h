@@ -146,6 +146,9 @@ private:
         return list;
     }
     void NewIndexBlock(int n);
+    // The arrays of a small mesh and its first index block in one allocation; false,
+    // with nothing made, for a mesh too large for it.
+    bool AllocateSmall(int nFaces, int nVertices, int nNormals, int nTexCoords);
     static void CopyZeroBased(int* list, const int* oneBased, int n)
     {
         for (int i = 0; i < n; ++i)
@@ -165,6 +168,9 @@ private:
     int* m_pBlockNext;
     int m_nBlockLeft;
     int m_nNextBlockSize;
+    // The one allocation of a small mesh, which its arrays and first block are parts of.
+    char* m_pSmall;
+    size_t m_nSmallBytes;
     // The sizes given to Allocate, which the arrays are freed with.
     int m_nSlots;
     int m_nVertexCapacity;

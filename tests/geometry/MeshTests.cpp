@@ -292,3 +292,67 @@ TEST(MeshTest, CenterComputesFromTheMinimumInSinglePrecision)
     ExpectVector(mesh.m_vertices[0], -8388608.0f, -1, 0);
     ExpectVector(mesh.m_vertices[1], 8388609.0f, 1, 0);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_MESH_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_MESH_SANITIZED 1
+#endif
+#endif
+#ifdef VELMORA_MESH_SANITIZED
+#include <sanitizer/asan_interface.h>
+#endif
+
+// A small mesh's arrays and first index block share one allocation: every part holds what
+// it held as an allocation of its own (the slots null, the vectors zero), no two parts
+// overlap, and under AddressSanitizer the byte after any part may not be touched, as after an
+// allocation.
+TEST(MeshTest, TheArraysOfASmallMeshAreApartAndBounded)
+{
+    CMesh mesh;
+    mesh.Allocate(2, 3, 1, 2);
+    const int face[3] = {1, 2, 3};
+    mesh.AddFace(3, face);
+    struct Part
+    {
+        const char* name;
+        const char* begin;
+        size_t bytes;
+    };
+    const Part parts[] = {
+        {"vertex slots", reinterpret_cast<const char*>(mesh.m_faceVertices), 2 * sizeof(int*)},
+        {"texture slots", reinterpret_cast<const char*>(mesh.m_faceTexCoords), 2 * sizeof(int*)},
+        {"normal slots", reinterpret_cast<const char*>(mesh.m_faceNormals), 2 * sizeof(int*)},
+        {"vertices", reinterpret_cast<const char*>(mesh.m_vertices), 3 * sizeof(CVector3)},
+        {"normals", reinterpret_cast<const char*>(mesh.m_normals), 1 * sizeof(CVector3)},
+        {"texture coordinates", reinterpret_cast<const char*>(mesh.m_texCoords),
+         2 * sizeof(CVector3)},
+        // The first index block: 64 indices for a mesh of up to five faces.
+        {"index block", reinterpret_cast<const char*>(mesh.m_faceVertices[0]), 64 * sizeof(int)},
+    };
+    EXPECT_EQ(mesh.m_faceVertices[1], nullptr);
+    EXPECT_EQ(mesh.m_faceTexCoords[0], nullptr);
+    EXPECT_EQ(mesh.m_faceNormals[1], nullptr);
+    ExpectVector(mesh.m_vertices[2], 0, 0, 0);
+    ExpectVector(mesh.m_normals[0], 0, 0, 0);
+    ExpectVector(mesh.m_texCoords[1], 0, 0, 0);
+    for (const Part& a : parts)
+    {
+        for (const Part& b : parts)
+        {
+            if (&a != &b)
+            {
+                EXPECT_TRUE(a.begin + a.bytes <= b.begin || b.begin + b.bytes <= a.begin)
+                    << a.name << " and " << b.name;
+            }
+        }
+    }
+#ifdef VELMORA_MESH_SANITIZED
+    for (const Part& part : parts)
+    {
+        EXPECT_FALSE(__asan_address_is_poisoned(part.begin + part.bytes - 1)) << part.name;
+        EXPECT_TRUE(__asan_address_is_poisoned(part.begin + part.bytes)) << part.name;
+    }
+#endif
+}
