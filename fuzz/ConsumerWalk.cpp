@@ -389,7 +389,8 @@ CMesh* CopyMesh(const CMesh& mesh)
     {
         copy->AddTexCoord(mesh.m_texCoords[i].x, mesh.m_texCoords[i].y, mesh.m_texCoords[i].z);
     }
-    std::vector<int> lists;
+    // The walk's own scratch, kept from input to input.
+    static thread_local std::vector<int> lists;
     for (int f = 0; f < mesh.m_nFaces; ++f)
     {
         const int n = mesh.m_faceSizes[f];
@@ -506,7 +507,8 @@ std::string WalkAsConsumers(CMesh& head, CMesh& target)
     }
     // The reader keeps NaN as read (and nothing else that is not finite): centring must
     // leave a NaN coordinate NaN and make no other one NaN or infinite.
-    std::vector<CVector3> before(head.m_vertices, head.m_vertices + head.m_nVertices);
+    static thread_local std::vector<CVector3> before;
+    before.assign(head.m_vertices, head.m_vertices + head.m_nVertices);
     head.Center();
     for (int i = 0; i < head.m_nVertices; ++i)
     {
@@ -580,7 +582,64 @@ std::string ReadAndWalk(const uint8_t* data, size_t size, const std::string& scr
     return fault;
 }
 
-std::string ReadOnceAndWalk(const uint8_t* data, size_t size)
+namespace
+{
+// Eight bytes at a time; the rest in one last word.
+uint64_t Mix(uint64_t hash, const void* p, size_t bytes)
+{
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (; bytes >= 8; bytes -= 8, b += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, b, 8);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    uint64_t last = 0;
+    if (bytes > 0)
+    {
+        std::memcpy(&last, b, bytes);
+    }
+    hash = (hash ^ last ^ (uint64_t(bytes) << 56)) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 32);
+}
+} // namespace
+
+bool CWalkedMeshes::Seen(const CMesh& mesh)
+{
+    const int counts[6] = {mesh.m_nVertices, mesh.m_nNormals,       mesh.m_nTexCoords,
+                           mesh.m_nFaces,    mesh.m_nFaceTexCoords, mesh.m_nFaceNormals};
+    uint64_t hash = Mix(14695981039346656037ull, counts, sizeof counts);
+    hash = Mix(hash, mesh.m_vertices, sizeof(CVector3) * static_cast<size_t>(mesh.m_nVertices));
+    hash = Mix(hash, mesh.m_normals, sizeof(CVector3) * static_cast<size_t>(mesh.m_nNormals));
+    hash = Mix(hash, mesh.m_texCoords, sizeof(CVector3) * static_cast<size_t>(mesh.m_nTexCoords));
+    for (int f = 0; f < mesh.m_nFaces; ++f)
+    {
+        const int n = mesh.m_faceSizes[f];
+        const int* lists[3] = {mesh.m_faceVertices[f], mesh.m_faceTexCoords[f],
+                               mesh.m_faceNormals[f]};
+        const int present = (lists[0] ? 1 : 0) | (lists[1] ? 2 : 0) | (lists[2] ? 4 : 0);
+        const int head[2] = {n, present};
+        hash = Mix(hash, head, sizeof head);
+        for (const int* list : lists)
+        {
+            if (list)
+            {
+                hash = Mix(hash, list, sizeof(int) * static_cast<size_t>(n));
+            }
+        }
+    }
+    hash |= 1; // an empty entry is 0
+    uint64_t& entry = m_hashes[hash % kEntries];
+    if (entry == hash)
+    {
+        return true;
+    }
+    entry = hash;
+    return false;
+}
+
+std::string ReadOnceAndWalk(const uint8_t* data, size_t size, CWalkedMeshes* pWalked)
 {
     CObjReader reader;
     reader.LoadFromMemory(reinterpret_cast<const char*>(data), size);
@@ -599,7 +658,7 @@ std::string ReadOnceAndWalk(const uint8_t* data, size_t size)
         fault = CheckReadMesh(reader, *head);
     }
     CMesh* target = nullptr;
-    if (fault.empty())
+    if (fault.empty() && !(pWalked && pWalked->Seen(*head)))
     {
         target = CopyMesh(*head);
         fault = WalkAsConsumers(*head, *target);

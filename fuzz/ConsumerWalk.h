@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CMesh;
 class CObjReader;
@@ -26,9 +27,27 @@ class CObjReader;
 // 256th of them), compares the two reads and walks both meshes.
 std::string ReadAndWalk(const uint8_t* data, size_t size, const std::string& scratchPath);
 
+// The meshes walked before, by a hash of everything the walk reads of a mesh (its counts,
+// the bits of every element, every face's corner count and lists, which lists are
+// absent). The walk of a mesh equal to one walked before does all it did again, so the
+// fuzzer, whose mutations mostly leave the mesh as it was (a comment, a blank, a line the
+// reader refuses), walks each mesh once. A table of fixed size: a mesh whose entry
+// another has taken since is walked again.
+class CWalkedMeshes
+{
+public:
+    // True when a mesh equal to this one was walked before; otherwise records it.
+    bool Seen(const CMesh& mesh);
+
+private:
+    static constexpr size_t kEntries = size_t(1) << 16;
+    std::vector<uint64_t> m_hashes = std::vector<uint64_t>(kEntries);
+};
+
 // Reads the bytes from memory once and walks the mesh with a copy of it as the target:
-// the same walk for half the reading, without the comparison of two reads.
-std::string ReadOnceAndWalk(const uint8_t* data, size_t size);
+// the same walk for half the reading, without the comparison of two reads. With pWalked,
+// a mesh walked before is only checked as read.
+std::string ReadOnceAndWalk(const uint8_t* data, size_t size, CWalkedMeshes* pWalked = nullptr);
 
 // FNV-1a of the bytes: the choices the fuzzer makes from an input, so that it replays alike.
 uint64_t InputHash(const uint8_t* data, size_t size);

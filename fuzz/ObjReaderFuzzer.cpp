@@ -3,8 +3,8 @@
 // alike: one input in kFileShare goes through the reader's real path (a file on disk read
 // by Load) and is read once more in pieces and compared; one in kTwiceShare is read from
 // memory whole and in pieces and compared; the others are read from memory once, which
-// costs the least. Any fault the walk sees aborts with its description; sanitizers report
-// the rest.
+// costs the least, and their mesh walked unless it was walked before. Any fault the walk sees
+// aborts with its description; sanitizers report the rest.
 #include "ConsumerWalk.h"
 
 #include <cstdio>
@@ -19,6 +19,7 @@ namespace
 constexpr uint64_t kFileShare = 256;
 constexpr uint64_t kTwiceShare = 16;
 std::string g_scratchPath;
+CWalkedMeshes g_walked;
 
 void RemoveScratch()
 {
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint64_t choice = InputHash(data, size) >> 32;
     std::string fault = choice % kFileShare == 0    ? ReadAndWalk(data, size, g_scratchPath)
                         : choice % kTwiceShare == 1 ? ReadAndWalk(data, size, std::string())
-                                                    : ReadOnceAndWalk(data, size);
+                                                    : ReadOnceAndWalk(data, size, &g_walked);
     if (!fault.empty())
     {
         std::fprintf(stderr, "velmora fuzz fault: %s\n", fault.c_str());

@@ -77,3 +77,48 @@ TEST(FuzzRegressionTest, ACentredBoxWiderThanTheFloatRangeStaysFinite)
     EXPECT_EQ(reader.m_pMesh->m_vertices[0].x, 3.4e38f);
     EXPECT_EQ(reader.m_pMesh->m_vertices[1].y, -3.4e38f);
 }
+
+// The fuzzer walks a mesh only when no equal mesh was walked before: any difference that
+// the walk reads makes a mesh new, and what the walk never reads (a comment, a refused
+// line, the problems) does not.
+TEST(FuzzRegressionTest, AMeshIsWalkedAgainOnlyWhenSomethingTheWalkReadsDiffers)
+{
+    const std::string base = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n";
+    struct Case
+    {
+        const char* name;
+        std::string obj;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"the first mesh", base, false},
+        {"the same bytes", base, true},
+        {"a comment and a refused line more", "# a\n" + base + "q 1 2\n", true},
+        {"one bit of a vertex",
+         "v 0 0 0\nv 1.0000001 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n"
+         "f 1/1/1 2/1/1 3/1/1\n",
+         false},
+        {"a normal", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 -1\nf 1/1/1 2/1/1 3/1/1\n", false},
+        {"a texture coordinate",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n", false},
+        {"corners in another order",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 2/1/1 1/1/1 3/1/1\n", false},
+        {"no texture list", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1//1 2//1 3//1\n",
+         false},
+        {"no normal list", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1 2/1 3/1\n", false},
+        {"a face more", base + "f 1 2 3\n", false},
+        {"an unused vertex more", base + "v 5 5 5\n", false},
+        {"the first mesh once more", base, true},
+    };
+    CWalkedMeshes walked;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CObjReader reader;
+        reader.LoadFromMemory(c.obj.data(), c.obj.size());
+        ASSERT_NE(reader.m_pMesh, nullptr);
+        EXPECT_EQ(walked.Seen(*reader.m_pMesh), c.seen);
+        const auto* data = reinterpret_cast<const uint8_t*>(c.obj.data());
+        EXPECT_EQ(ReadOnceAndWalk(data, c.obj.size(), &walked), "");
+    }
+}
