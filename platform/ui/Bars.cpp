@@ -490,6 +490,10 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
         if (ids[i] == ID_SEPARATOR)
         {
             label->setText(ToQString(AfxLoadString(AFX_IDS_IDLEMESSAGE)));
+            // A label asks for its whole text's width; a long message would widen the
+            // frame past the screen. The pane takes the room the frame has and cuts the
+            // rest off, as a status bar does.
+            label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
             bar->addWidget(label, 1);
         }
         else

@@ -489,6 +489,34 @@ TEST_F(FrameTest, OthersWriteIntoTheMessagePane)
     EXPECT_EQ(MessagePane(), CString("Ready"));
 }
 
+TEST_F(FrameTest, ALongMessageIsCutAtTheFramesEdgeAndNeverWidensTheFrame)
+{
+    // A reader's problem can run to a few hundred characters; the frame keeps its size
+    // and the lock indicators stay inside it.
+    QMainWindow* window = m_pFrame->GetMainWindow();
+    m_pFrame->ResizeClientTo(600, 400);
+    QApplication::processEvents();
+    const QSize before = window->size();
+    CString longText;
+    for (int i = 0; i < 40; ++i)
+    {
+        longText += "\"head.obj\": 1 problem while reading; ";
+    }
+    m_pFrame->SetMessageText(longText);
+    QApplication::processEvents();
+    EXPECT_EQ(MessagePane(), longText);
+    EXPECT_EQ(window->size(), before);
+    EXPECT_LE(window->minimumSizeHint().width(), before.width());
+    QStatusBar* bar = m_pFrame->m_wndStatusBar.GetStatusBarWidget();
+    for (QLabel* pane : bar->findChildren<QLabel*>())
+    {
+        if (pane->text().size() < 100)
+        {
+            EXPECT_LE(pane->geometry().right(), bar->width()) << pane->text().toStdString();
+        }
+    }
+}
+
 #ifdef VELMORA_HAVE_X11
 TEST_F(FrameTest, LockIndicatorsFollowTheKeyboard)
 {
