@@ -16,11 +16,13 @@
 //     without a line feed, given one, or the written entry's line with its value grown);
 //     or the written entry's one line changed, keeping its name as spelt and its line end.
 //
-// Any breach aborts with its description; sanitizers report the rest.
+// One input in 16 (by its hash) takes the file's path, the others the bytes in memory. Any
+// breach aborts with its description; sanitizers report the rest.
 #include "Profile.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -33,6 +35,11 @@
 
 namespace
 {
+// One input in kFileShare goes through the settings file itself: written, read by
+// GetProfileString, replaced by WriteProfileString, read back. The others go through the
+// same rules on the file's bytes in memory, which cost no system calls (the file's own
+// handling is the same for any bytes).
+constexpr uint64_t kFileShare = 16;
 std::string g_folder;
 std::string g_path;
 
@@ -301,28 +308,37 @@ std::string CompareFiles(const std::string& before, const std::string& after,
 }
 
 std::string Check(const std::string& section, const std::string& entry, const std::string& value,
-                  const std::string& file)
+                  const std::string& file, bool throughFile)
 {
-    if (!WriteFile(g_path, file))
+    if (throughFile && !WriteFile(g_path, file))
     {
         return "cannot write the scratch settings file " + g_path;
     }
+    std::string memory = file;
+    auto get = [&](const std::string& s, const std::string& e)
+    {
+        return throughFile
+                   ? Get(s, e)
+                   : CProfile::GetProfileStringFrom(memory, s.c_str(), e.c_str(), kUnset).str();
+    };
     const std::vector<std::pair<std::string, std::string>> keys = Keys(Lines(file));
     std::vector<std::string> was;
     for (const auto& [s, e] : keys)
     {
-        was.push_back(Get(s, e));
+        was.push_back(get(s, e));
     }
     const bool written =
-        CProfile::WriteProfileString(section.c_str(), entry.c_str(), value.c_str()) != FALSE;
-    const std::string after = ReadFile(g_path);
+        (throughFile ? CProfile::WriteProfileString(section.c_str(), entry.c_str(), value.c_str())
+                     : CProfile::WriteProfileStringTo(memory, section.c_str(), entry.c_str(),
+                                                      value.c_str())) != FALSE;
+    const std::string after = throughFile ? ReadFile(g_path) : memory;
     if (!written)
     {
         if (after != file)
         {
             return "a refused write changed the file";
         }
-        if (CProfile::LastError().IsEmpty() || !CProfile::LastWriteFailed())
+        if (CProfile::LastError().IsEmpty() || (throughFile && !CProfile::LastWriteFailed()))
         {
             return "a refused write says nothing";
         }
@@ -336,14 +352,14 @@ std::string Check(const std::string& section, const std::string& entry, const st
     {
         return "a name or value the file cannot hold was written";
     }
-    if (Get(section, entry) != value)
+    if (get(section, entry) != value)
     {
         return "the entry written does not read as the value written";
     }
     for (size_t i = 0; i < keys.size(); ++i)
     {
         const auto& [s, e] = keys[i];
-        if (!(SameName(s, section) && SameName(e, entry)) && Get(s, e) != was[i])
+        if (!(SameName(s, section) && SameName(e, entry)) && get(s, e) != was[i])
         {
             return "a write changed the value of another entry: [" + s + "] " + e;
         }
@@ -389,7 +405,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         part = std::string(input.substr(0, nul));
         input.remove_prefix(nul + 1);
     }
-    std::string fault = Check(parts[0], parts[1], parts[2], std::string(input));
+    // FNV-1a of the input: the path it takes replays alike.
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i)
+    {
+        hash = (hash ^ data[i]) * 1099511628211ull;
+    }
+    std::string fault =
+        Check(parts[0], parts[1], parts[2], std::string(input), (hash >> 32) % kFileShare == 0);
     if (!fault.empty())
     {
         std::fprintf(stderr, "velmora fuzz fault: %s\n", fault.c_str());

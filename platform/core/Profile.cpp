@@ -404,7 +404,8 @@ bool IsStorableName(std::string_view name, const char* end)
            name.find_first_of(std::string("\r\n") + end) == std::string_view::npos;
 }
 
-bool WriteEntry(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
+// Whether the file can hold the entry and the value; if not, LastError says why.
+bool IsStorable(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
 {
     if (!section || !*section || !entry || !*entry)
     {
@@ -426,6 +427,15 @@ bool WriteEntry(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
     if (value && std::string_view(value).find_first_of("\r\n") != std::string_view::npos)
     {
         g_lastError = Problem("a value with a line break cannot be stored in the settings file");
+        return false;
+    }
+    return true;
+}
+
+bool WriteEntry(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
+{
+    if (!IsStorable(section, entry, value))
+    {
         return false;
     }
     if (!QDir().mkpath(Folder()))
@@ -515,12 +525,34 @@ CString CProfile::GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def)
     {
         g_lastError.Empty();
     }
+    if (read != ERead::Read)
+    {
+        return CString(def ? def : "");
+    }
+    return GetProfileStringFrom(data, section, entry, def);
+}
+
+CString CProfile::GetProfileStringFrom(const std::string& data, LPCTSTR section, LPCTSTR entry,
+                                       LPCTSTR def)
+{
     std::optional<std::string> value;
-    if (read == ERead::Read && section && entry)
+    if (section && entry)
     {
         value = FindValue(SplitLines(data), section, entry);
     }
     return value ? CString(*value) : CString(def ? def : "");
+}
+
+BOOL CProfile::WriteProfileStringTo(std::string& data, LPCTSTR section, LPCTSTR entry,
+                                    LPCTSTR value)
+{
+    g_lastError.Empty();
+    if (!IsStorable(section, entry, value))
+    {
+        return FALSE;
+    }
+    data = WithEntry(data, section, entry, value);
+    return TRUE;
 }
 
 BOOL CProfile::WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value)

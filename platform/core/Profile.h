@@ -25,6 +25,8 @@
 
 #include "CString.h"
 
+#include <string>
+
 class CProfile
 {
 public:
@@ -45,6 +47,14 @@ public:
     // section's holds "]"; an entry's holds "=" or begins with ";" or "["). The file is
     // then unchanged.
     static BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
+    // The same two on the bytes of a settings file in memory (a read of them, and their
+    // change by a write), without the file: for the tests and the fuzzer, which read
+    // through the file only now and then. A refused write leaves data as it was and says
+    // why in LastError, which is empty after one that is not refused.
+    static CString GetProfileStringFrom(const std::string& data, LPCTSTR section, LPCTSTR entry,
+                                        LPCTSTR def = nullptr);
+    static BOOL WriteProfileStringTo(std::string& data, LPCTSTR section, LPCTSTR entry,
+                                     LPCTSTR value);
 
     // Whether the store could be read at the last access, and, if not (or if the last
     // write failed), why.

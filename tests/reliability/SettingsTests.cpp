@@ -84,6 +84,10 @@ TEST_F(SettingsTest, HandWrittenFilesReadAsThePlatformReadsThem)
         m_dir.Write("velmora.ini", c.content);
         EXPECT_EQ(Read(), c.read);
         EXPECT_FALSE(CProfile::LastReadFailed());
+        // The same bytes in memory read alike.
+        EXPECT_EQ(
+            CProfile::GetProfileStringFrom(c.content, "System", "FaceShapeName", "<none>").str(),
+            c.read);
     }
     ::unlink(m_ini.c_str());
     EXPECT_EQ(Read(), "<none>") << "no file";
@@ -201,6 +205,11 @@ TEST_F(SettingsTest, AWriteChangesOneValueAndKeepsEveryOtherByte)
         EXPECT_FALSE(CProfile::LastWriteFailed());
         EXPECT_EQ(ReadWholeFile(m_ini), c.after);
         EXPECT_EQ(Read(), c.value ? c.value : "<none>");
+        // The same write on the bytes in memory (no file reads as no bytes).
+        std::string bytes = c.before ? std::string(c.before) : c.beforeBytes;
+        ASSERT_TRUE(CProfile::WriteProfileStringTo(bytes, "System", "FaceShapeName", c.value));
+        EXPECT_TRUE(CProfile::LastError().IsEmpty());
+        EXPECT_EQ(bytes, c.after);
     }
 }
 
@@ -241,6 +250,10 @@ TEST_F(SettingsTest, AValueWithALineBreakIsRefusedAndTheFileKept)
         EXPECT_NE(CProfile::LastError().Find("line break"), -1)
             << CProfile::LastError().GetString();
         EXPECT_EQ(ReadWholeFile(m_ini), content);
+        std::string bytes = content;
+        EXPECT_FALSE(CProfile::WriteProfileStringTo(bytes, "System", "FaceShapeName", value));
+        EXPECT_NE(CProfile::LastError().Find("line break"), -1);
+        EXPECT_EQ(bytes, content);
     }
 }
 
@@ -262,6 +275,10 @@ TEST_F(SettingsTest, ANameThatWouldNotReadBackIsRefusedAndTheFileKept)
         EXPECT_NE(CProfile::LastError().Find("name cannot"), -1)
             << CProfile::LastError().GetString();
         EXPECT_EQ(ReadWholeFile(m_ini), content);
+        std::string bytes = content;
+        EXPECT_FALSE(CProfile::WriteProfileStringTo(bytes, section, entry, "/new.obj"));
+        EXPECT_NE(CProfile::LastError().Find("name cannot"), -1);
+        EXPECT_EQ(bytes, content);
     }
     // Blanks inside a name, a "[" inside a section's and a "]" in an entry's are bytes like any
     // other.
