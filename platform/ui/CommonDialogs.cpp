@@ -299,6 +299,7 @@ int CFileDialog::DoModal()
             grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
         }
     }
+    AfxFitDialogToScreen(&dialog);
     CIconifyGuard guard(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     {
@@ -330,6 +331,7 @@ int CColorDialog::DoModal()
     QColorDialog dialog(ColorFromCOLORREF(m_cc.rgbResult), DialogParent(m_pParentWnd));
     dialog.setWindowTitle(QStringLiteral("Color"));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
+    AfxFitDialogToScreen(&dialog);
     CIconifyGuard guard(&dialog);
     if (dialog.exec() != QDialog::Accepted)
     {

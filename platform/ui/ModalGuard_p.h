@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 // A modal dialog cannot be minimised: window managers that offer it anyway (openbox
@@ -61,3 +63,29 @@ private:
     QPointer<QWidget> m_pOwner;
     bool m_bPending = false;
 };
+
+// A dialog of Qt's own (files, colours) opens at the size it chose for itself, which at
+// a large display scale on a small screen is larger than the screen: its buttons would
+// lie off it, out of the mouse's reach. Before it is shown, it is made no larger than
+// the available area of its owner's screen, less the owner's frame (the dialog's own is
+// not known yet), as far as its layout's minimum allows; Qt then places it inside.
+inline void AfxFitDialogToScreen(QWidget* dialog)
+{
+    QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+    {
+        return;
+    }
+    QSize decorations(0, 0);
+    if (owner && owner->isVisible())
+    {
+        decorations = owner->frameGeometry().size() - owner->size();
+    }
+    const QSize largest = screen->availableGeometry().size() - decorations;
+    const QSize size = dialog->size().boundedTo(largest).expandedTo(dialog->minimumSizeHint());
+    if (size != dialog->size())
+    {
+        dialog->resize(size);
+    }
+}

@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from xsession import Failure, log, output, start_openbox, stop, wait_for
+from xsession import Failure, log, output, run, start_openbox, stop, wait_for
 
 
 def screen_size():
@@ -46,7 +46,7 @@ def frame_of(wid):
 
 
 class Session:
-    def __init__(self, exe, assets, work):
+    def __init__(self, exe, assets, work, scale=None):
         self.exe = exe
         self.work = work
         profile = os.path.join(work, "profile")
@@ -55,6 +55,8 @@ class Session:
             f.write("[System]\nFaceShapeName=%s\n" % os.path.join(assets, "head.obj"))
         self.env = dict(os.environ, VELMORA_PROFILE_DIR=profile, QT_QPA_PLATFORM="xcb",
                         LIBGL_ALWAYS_SOFTWARE="1")
+        if scale:
+            self.env["QT_SCALE_FACTOR"] = "%g" % scale
         self.processes = []
 
     def start(self):
@@ -84,6 +86,30 @@ class Session:
             except subprocess.TimeoutExpired:
                 p.kill()
         self.processes = []
+
+
+def visible_windows(name):
+    return sorted(int(i) for i in output("xdotool", "search", "--onlyvisible", "--name",
+                                         name).split())
+
+
+def file_dialog_frame(main_window):
+    """Opens File, Import Clusters... by the keyboard and gives its dialog's frame."""
+    run("xdotool", "windowactivate", "--sync", str(main_window))
+    run("xdotool", "key", "--window", str(main_window), "alt+f")
+    time.sleep(0.5)
+    run("xdotool", "key", "i")
+    dialog = wait_for("the Import Clusters dialog",
+                      lambda: visible_windows(r"^Import Clusters$"), timeout=30)[0]
+    last = None
+    for _ in range(50):
+        time.sleep(0.2)
+        frame = frame_of(dialog)
+        if frame == last:
+            break
+        last = frame
+    run("xdotool", "key", "Escape")
+    return frame
 
 
 def check_inside(name, frame, screen):
@@ -126,6 +152,16 @@ def main():
                               f"({first[0]}, {first[1]})")
         finally:
             session.stop()
+
+        scale = min(screen[0] / 512, screen[1] / 384)
+        scaled = Session(args.exe, args.assets, work, scale)
+        try:
+            scaled.start()
+            main_window = main_windows()[0]
+            check_inside(f"a file dialog at scale {scale:g}", file_dialog_frame(main_window),
+                         screen)
+        finally:
+            scaled.stop()
             stop(wm)
         log("passed")
         return 0
