@@ -412,6 +412,10 @@ BOOL CReBar::AddBar(CWnd* bar, LPCTSTR /*text*/, void* /*bitmap*/, DWORD bandSty
     }
     bool visible = !band->isHidden();
     band->setMovable(!(bandStyle & RBBS_NOGRIPPER));
+    // A band moves within the rebar only: Qt would dock it at any side of the frame or
+    // tear it off into a window of its own.
+    band->setAllowedAreas(Qt::TopToolBarArea);
+    band->setFloatable(false);
     // Taken out and put back, the band is measured anew with its buttons.
     window->removeToolBar(band);
     window->addToolBar(Qt::TopToolBarArea, band);

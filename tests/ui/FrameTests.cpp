@@ -35,6 +35,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTest>
 #include <QThread>
 #include <QToolBar>
 #include <QToolTip>
@@ -167,6 +168,43 @@ TEST_F(FrameTest, FrameCarriesRebarBandsStatusBarTitleAndIcon)
     EXPECT_EQ(status.GetItemID(2), ID_INDICATOR_NUM);
     EXPECT_EQ(status.GetItemID(3), ID_INDICATOR_SCRL);
     EXPECT_EQ(MessagePane(), CString("Ready"));
+}
+
+TEST_F(FrameTest, ABandDraggedByItsGripperStaysInTheRebar)
+{
+    // A band moves along the rebar or to a row of its own; it is never docked at a side
+    // of the frame (where the dialog bar kept its width and took half the window) nor
+    // torn off into a window of its own.
+    QMainWindow* window = m_pFrame->GetMainWindow();
+    m_pFrame->ResizeClientTo(700, 400);
+    QApplication::processEvents();
+    for (QToolBar* band : {ToolBar(), m_pFrame->m_wndDlgBar.GetToolBarWidget()})
+    {
+        const QPoint grip(4, band->height() / 2); // on the gripper
+        const QPoint targets[] = {QPoint(4, window->height() / 2),
+                                  QPoint(window->width() - 4, window->height() / 2),
+                                  QPoint(window->width() / 2, window->height() - 4),
+                                  QPoint(window->width() / 2, window->height() + 200)};
+        for (const QPoint& target : targets)
+        {
+            QTest::mousePress(band, Qt::LeftButton, {}, grip);
+            const QPoint start = band->mapTo(window, grip);
+            for (int step = 1; step <= 10; ++step)
+            {
+                QPoint at = start + (target - start) * step / 10;
+                QTest::mouseMove(band, band->mapFrom(window, at));
+                QApplication::processEvents();
+            }
+            QTest::mouseRelease(band, Qt::LeftButton, {}, band->mapFrom(window, target));
+            // Put back where it was, the band slides there.
+            QTest::qWaitFor([band] { return !band->isFloating(); }, 2000);
+            QApplication::processEvents();
+            EXPECT_EQ(window->toolBarArea(band), Qt::TopToolBarArea)
+                << band->windowTitle().toStdString() << " dragged to " << target.x() << ", "
+                << target.y();
+            EXPECT_FALSE(band->isFloating());
+        }
+    }
 }
 
 TEST_F(FrameTest, ItemsAndButtonsWhoseCommandNobodyHandlesAreDisabled)
