@@ -10,6 +10,7 @@
 #include "BlendDeform.h"
 #include "CMesh.h"
 #include "Cluster.h"
+#include "FrameHeap.h"
 #include "MessageBox.h"
 #include "SelWnd.h"
 #include "VelmoraApp.h"
@@ -514,6 +515,7 @@ bool WaitUntil(const std::function<bool()>& done)
 
 int main(int argc, char** argv)
 {
+    KeepHeapForFrames();
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
     // The one refused pick of a face beyond a cluster's range must not wait for a person.
