@@ -3,6 +3,7 @@
 #include "ModalGuard_p.h"
 #include "ModalSeam.h"
 #include "QtText_p.h"
+#include "WinApp.h"
 #include "Wnd.h"
 
 #include <QAbstractButton>
@@ -130,6 +131,12 @@ int AfxShowMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type, LPC
         return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
     }
     QWidget* parent = owner ? owner->GetWidget() : QApplication::activeWindow();
+    if (!parent && AfxGetMainWnd())
+    {
+        // No window is active just after a dialog closed: the box is the main window's
+        // all the same, as the framework's owner rule makes it.
+        parent = AfxGetMainWnd()->GetWidget();
+    }
     if (parent)
     {
         parent = parent->window();

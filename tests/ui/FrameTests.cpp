@@ -32,6 +32,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -205,6 +206,32 @@ TEST_F(FrameTest, ABandDraggedByItsGripperStaysInTheRebar)
             EXPECT_FALSE(band->isFloating());
         }
     }
+}
+
+TEST_F(FrameTest, AMessageBoxWithoutAnOwnerBelongsToTheMainWindow)
+{
+    // A command's message box, shown just after its file dialog closed, while no
+    // window of the program is active: it is the main window's, with its icon, and
+    // opens over it rather than as a window of its own.
+    CMessageBoxSeam::EndRecording();
+    QApplication::setActiveWindow(nullptr);
+    QWidget* parent = nullptr;
+    QIcon icon;
+    CModalSeam::QueueInLoop(
+        [&](CModalRun& run)
+        {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            parent = box->parentWidget();
+            icon = box->windowIcon();
+            run.Click(IDOK);
+        },
+        20);
+    AfxMessageBox("Cannot import the clusters. /tmp/x.json: it is not JSON.", MB_ICONERROR);
+    CMessageBoxSeam::BeginRecording();
+    ASSERT_EQ(CModalSeam::Take().size(), 1u);
+    EXPECT_EQ(parent, m_pFrame->GetMainWindow());
+    EXPECT_EQ(icon.cacheKey(), m_pFrame->GetMainWindow()->windowIcon().cacheKey());
 }
 
 TEST_F(FrameTest, ItemsAndButtonsWhoseCommandNobodyHandlesAreDisabled)
