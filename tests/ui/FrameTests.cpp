@@ -198,7 +198,7 @@ TEST_F(FrameTest, ABandDraggedByItsGripperStaysInTheRebar)
             }
             QTest::mouseRelease(band, Qt::LeftButton, {}, band->mapFrom(window, target));
             // Put back where it was, the band slides there.
-            QTest::qWaitFor([band] { return !band->isFloating(); }, 2000);
+            (void)QTest::qWaitFor([band] { return !band->isFloating(); }, 2000);
             QApplication::processEvents();
             EXPECT_EQ(window->toolBarArea(band), Qt::TopToolBarArea)
                 << band->windowTitle().toStdString() << " dragged to " << target.x() << ", "
