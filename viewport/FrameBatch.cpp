@@ -43,17 +43,6 @@ CFrameBatch& FrameBatch()
     return batch;
 }
 
-void CFrameBatch::AddRun(std::vector<CRun>& runs, const CRun& run)
-{
-    if (!runs.empty() && runs.back().m_mode == run.m_mode && runs.back().m_source == run.m_source &&
-        run.m_source != ESource::kAlone)
-    {
-        runs.back().m_nCount += run.m_nCount;
-        return;
-    }
-    runs.push_back(run);
-}
-
 void CFrameBatch::SetFacesPerPart(int faces)
 {
     m_nFacesPerPart = std::max(faces, 1);

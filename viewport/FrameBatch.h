@@ -93,8 +93,18 @@ private:
 
     void Build(const CMesh& mesh, const CBlendSlots& active);
     void Draw(const CMesh& mesh, const CBlendSlots& active) const;
-    // Appends run to runs, or lengthens the last one of the same kind.
-    static void AddRun(std::vector<CRun>& runs, const CRun& run);
+    // Appends run to runs, or lengthens the last one of the same kind. Called for every
+    // face of every frame: inline.
+    static void AddRun(std::vector<CRun>& runs, const CRun& run)
+    {
+        if (!runs.empty() && runs.back().m_mode == run.m_mode &&
+            runs.back().m_source == run.m_source && run.m_source != ESource::kAlone)
+        {
+            runs.back().m_nCount += run.m_nCount;
+            return;
+        }
+        runs.push_back(run);
+    }
     // Appends the corners of face f, drawn from m_corners, to to.
     void CopyCorners(int f, int n, std::vector<GLfloat>& to) const;
 
