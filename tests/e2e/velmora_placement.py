@@ -45,6 +45,18 @@ def frame_of(wid):
     return x - left, y - top, w + left + right, h + top + bottom, top
 
 
+def settled_frame(wid):
+    """The window's frame once it stops moving (or after ten seconds)."""
+    last = None
+    for _ in range(50):
+        time.sleep(0.2)
+        frame = frame_of(wid)
+        if frame == last:
+            break
+        last = frame
+    return frame
+
+
 class Session:
     def __init__(self, exe, assets, work, scale=None):
         self.exe = exe
@@ -66,16 +78,8 @@ class Session:
                                                stderr=subprocess.STDOUT, cwd=self.work))
         new = wait_for("a new main window", lambda: sorted(set(main_windows()) - before),
                        timeout=60)
-        wid = new[0]
-        # Placed, mapped and decorated: the frame stops moving.
-        last = None
-        for _ in range(50):
-            time.sleep(0.2)
-            frame = frame_of(wid)
-            if frame == last:
-                break
-            last = frame
-        return frame
+        # Placed, mapped and decorated.
+        return settled_frame(new[0])
 
     def stop(self):
         for p in self.processes:
@@ -101,13 +105,7 @@ def file_dialog_frame(main_window):
     run("xdotool", "key", "i")
     dialog = wait_for("the Import Clusters dialog",
                       lambda: visible_windows(r"^Import Clusters$"), timeout=30)[0]
-    last = None
-    for _ in range(50):
-        time.sleep(0.2)
-        frame = frame_of(dialog)
-        if frame == last:
-            break
-        last = frame
+    frame = settled_frame(dialog)
     run("xdotool", "key", "Escape")
     return frame
 

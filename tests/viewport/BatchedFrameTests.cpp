@@ -42,6 +42,18 @@ protected:
         CMessageBoxSeam::EndRecording();
     }
 
+    void SetMode(bool lit)
+    {
+        if (lit)
+        {
+            m_wnd.SetLit();
+        }
+        else
+        {
+            m_wnd.SetUnlit();
+        }
+    }
+
     // The camera transform of Render.
     static void ApplyCamera()
     {
@@ -196,14 +208,7 @@ TEST_F(BatchedFrameTest, TheSampleHeadReachesOpenGLAsDrawFaceSendsIt)
     for (bool lit : {true, false})
     {
         SCOPED_TRACE(lit ? "lit" : "wireframe");
-        if (lit)
-        {
-            m_wnd.SetLit();
-        }
-        else
-        {
-            m_wnd.SetUnlit();
-        }
+        SetMode(lit);
         const std::vector<GLfloat> batched = Feedback(head, true);
         const std::vector<GLfloat> perFace = Feedback(head, false);
         ASSERT_GT(batched.size(), 100000u);
@@ -335,14 +340,7 @@ TEST_F(BatchedFrameTest, EveryKindOfFaceReachesOpenGLAsDrawFaceSendsIt)
             for (bool lit : {true, false})
             {
                 SCOPED_TRACE(lit ? "lit" : "wireframe");
-                if (lit)
-                {
-                    m_wnd.SetLit();
-                }
-                else
-                {
-                    m_wnd.SetUnlit();
-                }
+                SetMode(lit);
                 g_translation = CVector3();
                 // A normal of no face, as the frame before may have left it.
                 glNormal3f(0.6f, 0.0f, 0.8f);
