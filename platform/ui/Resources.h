@@ -7,7 +7,7 @@
 // Section index: images and icons; menus; accelerators; toolbars; Qt-side access.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "CommandIds.h"
 #include "PlatformTypes.h"
 
