@@ -38,6 +38,7 @@ CVelmoraApp::CVelmoraApp()
       m_pHeadMesh(nullptr), m_pHeadRead(nullptr)
 {
     SetProgramName("velmora", "VELMORA_PROFILE_DIR");
+    m_desktopFileName = VELMORA_DESKTOP_ID;
     ResetModel();
 }
 

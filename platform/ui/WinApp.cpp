@@ -345,9 +345,9 @@ int AfxWinMain(CWinApp& application, int argc, char** argv)
     QApplication qapp(argc, argv);
     // Only closing the main frame ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!app->m_pszExeName.IsEmpty())
+    if (!app->m_desktopFileName.IsEmpty())
     {
-        QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszExeName.GetString()));
+        QGuiApplication::setDesktopFileName(ToQString(app->m_desktopFileName));
     }
     AfxResetQuitRequest();
     AfxInstallTestHooks();

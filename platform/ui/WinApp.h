@@ -84,10 +84,14 @@ public:
 
     CWnd* m_pMainWnd = nullptr;
     CString m_pszAppName;
-    // The program's own name, as its executable and desktop file are called: the name of
-    // a start-up error's line when there is no argv[0], the desktop file's, and the
-    // profile's when no executable's name is known. Set with SetProgramName.
+    // The program's own name, as its executable is called: the name of
+    // a start-up error's line when there is no argv[0] and the profile's when no
+    // executable's name is known. Set with SetProgramName.
     CString m_pszExeName;
+    // The name of the application's desktop entry without ".desktop", which AfxWinMain
+    // gives the desktop so that it matches the windows with the entry (and its icon);
+    // empty: none is given.
+    CString m_desktopFileName;
     int m_nCmdShow = SW_SHOWNORMAL;
 
 protected:
