@@ -11,7 +11,7 @@ namespace
 // The head view's look (HeadLook.h): each light adds its ambient part, OpenGL's global
 // ambient adds its own, and the diffuse parts follow the lights' directions.
 constexpr float kBackground = kHeadClearColor[0];
-constexpr const float* kSkin = kHeadSkin;
+constexpr float kSkin[3] = {kHeadSkin[0], kHeadSkin[1], kHeadSkin[2]};
 constexpr float kAmbient = kHeadGlobalAmbient + 2 * kHeadLightAmbient[0];
 constexpr float kDiffuse = kHeadLightDiffuse[0];
 constexpr const float* kLight0 = kHeadLight0Position;
