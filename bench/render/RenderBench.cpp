@@ -6,7 +6,7 @@
 //   - the frame with the cluster colours of three clusters of 10,000 faces each, beside
 //     the frame without them, the two in turn;
 //   - RefreshFaceRects after a camera change, and one PickFace.
-// Run under a display (xvfb-run); the figures end with the ratios of frame to reference.
+// Run on an X display (scripts/bench starts an Xvfb for it); the figures end with the ratios of frame to reference.
 #include "BlendDeform.h"
 #include "CMesh.h"
 #include "Cluster.h"
