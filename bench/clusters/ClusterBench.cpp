@@ -8,7 +8,7 @@
 // the same bytes, the least any JSON import can cost. Three runs each; the best counts.
 // Run on an X display (scripts/bench starts an Xvfb for it).
 #include "CMesh.h"
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 #include "CommandIds.h"
 #include "CommonDialogs.h"
 #include "DocTemplate.h"

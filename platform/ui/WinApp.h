@@ -12,7 +12,7 @@
 // list of LoadStdProfileSettings lives in its section "Recent File List".
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "Messages.h"
 #include "Wnd.h"
 

@@ -1,5 +1,5 @@
 #include "Arrays.h"
-#include "CString.h"
+#include "String.h"
 #include "JsonValue.h"
 #include "Profile.h"
 #include "SaveFile.h"

@@ -1,7 +1,7 @@
 // The cluster file: its fingerprint, what Write makes of clusters, the round trip, and
 // every file that Parse, Load or Fits refuses, with the reason given.
 #include "CMesh.h"
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

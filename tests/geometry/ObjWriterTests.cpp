@@ -4,7 +4,7 @@
 #include "CObjReader.h"
 #include "Locales.h"
 #include "MeshDump.h"
-#include "ObjWriter.h"
+#include "CObjWriter.h"
 #include "ReaderCases.h"
 
 #include <gtest/gtest.h>

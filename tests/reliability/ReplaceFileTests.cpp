@@ -4,7 +4,7 @@
 #include "AsOtherUser.h"
 #include "CMesh.h"
 #include "CObjReader.h"
-#include "ObjWriter.h"
+#include "CObjWriter.h"
 #include "SaveFile.h"
 #include "TestFiles.h"
 

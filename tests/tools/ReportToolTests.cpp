@@ -2,7 +2,7 @@
 // JSON writer on its own.
 #include "CMesh.h"
 #include "CObjReader.h"
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 #include "Json.h"
 #include "SampleTargets.h"
 #include "TestFiles.h"

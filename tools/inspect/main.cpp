@@ -8,7 +8,7 @@
 // 1 otherwise, 2 for a usage error.
 #include "CMesh.h"
 #include "CObjReader.h"
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 #include "Json.h"
 #include "MeshTopology.h"
 
