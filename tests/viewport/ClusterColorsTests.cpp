@@ -32,7 +32,7 @@ protected:
     Cluster* AddCluster(COLORREF color, const std::vector<DWORD>& faces)
     {
         auto* cluster = new Cluster;
-        cluster->m_name = "c";
+        cluster->m_name = CString("c");
         cluster->m_color = color;
         for (DWORD f : faces)
         {
