@@ -9,7 +9,9 @@ class CVector3;
 
 struct BlendShape
 {
-    CMesh* m_pTargetMesh = nullptr; // owned; centred at registration
+    // Owned; centred at registration. The commands that add blend shapes release it once
+    // the deltas are made (ReleaseBlendShapeTarget): nothing reads it after that.
+    CMesh* m_pTargetMesh = nullptr;
     CString m_fileName;
     CString m_name;
     CVector3* m_vertexDeltas = nullptr; // owned; m_nVertexDeltas elements
@@ -21,3 +23,5 @@ struct BlendShape
 // Frees the record with everything it owns: its two delta arrays, its target mesh and its
 // strings. A null record is nothing to free.
 void ReleaseBlendShape(BlendShape* blendShape);
+// Frees the record's target mesh, keeping its names and deltas.
+void ReleaseBlendShapeTarget(BlendShape* blendShape);

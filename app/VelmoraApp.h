@@ -63,6 +63,9 @@ public:
     // Slot k moves vertices 0 to m_blendVertexCounts[k] - 1: its delta count, or 0 while
     // the head has another vertex count (FitBlendShapes).
     int m_blendVertexCounts[kBlendSlots];
+    // Slot k's vertex deltas are all finite, so that at weight 0 it adds exactly nothing to
+    // any vertex and a frame may leave it out; false for a slot not set by AddBlendShape.
+    bool m_blendDeltasFinite[kBlendSlots];
     CPtrArray m_blendShapes;
     CPtrArray m_clusters;
     Cluster* m_pCurrentCluster;

@@ -6,6 +6,7 @@
 #include "VelmoraApp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 CString CVelmoraApp::ReadFaceShapeName()
@@ -69,9 +70,12 @@ int CVelmoraApp::AddBlendShape(BlendShape* blendShape)
     }
     target->Center();
     blendShape->m_vertexDeltas = vertexDeltas;
+    bool finite = true;
     for (int i = 0; i < nV; ++i)
     {
-        vertexDeltas[i] = target->GetVertex(i) - m_pHeadMesh->GetVertex(i);
+        const CVector3 d = target->GetVertex(i) - m_pHeadMesh->GetVertex(i);
+        vertexDeltas[i] = d;
+        finite = finite && std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
     }
     blendShape->m_normalDeltas = normalDeltas;
     for (int i = 0; i < nN; ++i)
@@ -85,6 +89,7 @@ int CVelmoraApp::AddBlendShape(BlendShape* blendShape)
     m_blendVertexDeltas[k] = blendShape->m_vertexDeltas;
     m_blendNormalDeltas[k] = blendShape->m_normalDeltas;
     m_blendVertexCounts[k] = blendShape->m_nVertexDeltas;
+    m_blendDeltasFinite[k] = finite;
     m_blendShapes.Add(blendShape);
     return k;
 }
@@ -128,6 +133,15 @@ void ReleaseBlendShape(BlendShape* blendShape)
     delete blendShape;
 }
 
+void ReleaseBlendShapeTarget(BlendShape* blendShape)
+{
+    if (blendShape)
+    {
+        delete blendShape->m_pTargetMesh;
+        blendShape->m_pTargetMesh = nullptr;
+    }
+}
+
 void CVelmoraApp::ReleaseModel()
 {
     ReleaseHeadMesh();
@@ -150,6 +164,7 @@ void CVelmoraApp::ResetModel()
     std::fill_n(m_blendVertexDeltas, kBlendSlots, nullptr);
     std::fill_n(m_blendNormalDeltas, kBlendSlots, nullptr);
     std::fill_n(m_blendVertexCounts, kBlendSlots, 0);
+    std::fill_n(m_blendDeltasFinite, kBlendSlots, false);
     m_pCurrentCluster = nullptr;
     m_displayMode = 0;
 }

@@ -1,4 +1,5 @@
 #include "MessageBox.h"
+#include "Resource.h"
 #include "VelmoraResources.h"
 
 namespace
@@ -16,6 +17,10 @@ const CStringTableEntry kStrings[] = {
             "Clusters"},
     {32777, "Write the head as it is drawn now, every blend shape at its weight, to an OBJ "
             "file\nExport Mixed Head"},
+    {ID_BLEND_ADD_SHAPES, "Add several OBJ files of the head at once as blend shapes, named "
+                          "after their files\nAdd Blend Shapes"},
+    {ID_BLEND_WEIGHTS, "Show the weight of every blend shape in a window of its own\nBlend "
+                       "Shape Weights"},
     {57344, "Velmora"},
     {57345, "Ready"},
     {57600, "Create a new document\nNew"},
