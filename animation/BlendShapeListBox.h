@@ -56,6 +56,8 @@ public:
     // The summary box's text and details of the last Add Blend Shapes (for tests).
     const CString& GetLastSummary() const { return m_lastSummary; }
     const CString& GetLastSummaryDetails() const { return m_lastDetails; }
+    // The most files the last Add Blend Shapes had in memory at once while reading.
+    int GetLastReadsInFlight() const { return m_nLastReadsInFlight; }
 
 private:
     // Reads, checks, lists and registers the shape the dialog names; -1 if refused.
@@ -65,6 +67,7 @@ private:
     std::function<void(int)> m_added;
     CString m_lastSummary;
     CString m_lastDetails;
+    int m_nLastReadsInFlight = 0;
 };
 
 // Why the head cannot take this target (no file named, not read, no vertices, other

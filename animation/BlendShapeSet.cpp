@@ -100,12 +100,22 @@ namespace
 // New blend shape's message as one paragraph of the summary.
 CString OneParagraph(const CString& text)
 {
-    std::string s = text.str();
-    for (size_t at = s.find("\n\n"); at != std::string::npos; at = s.find("\n\n", at))
+    const std::string& s = text.str();
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i)
     {
-        s.replace(at, 2, " ");
+        if (s[i] == '\n' && i + 1 < s.size() && s[i + 1] == '\n')
+        {
+            out += ' ';
+            ++i;
+        }
+        else
+        {
+            out += s[i];
+        }
     }
-    return CString(s);
+    return CString(out);
 }
 } // namespace
 
@@ -469,6 +479,7 @@ int CBlendShapeListBox::AddBlendShapeFiles(const std::vector<CString>& chosen, i
         }
     }
     run.Cancel(); // a run ended early drops what is still being read
+    m_nLastReadsInFlight = run.GetMaxReadsInFlight();
     run.Summary(m_lastSummary, m_lastDetails);
     Invalidate(TRUE);
     AfxShowMessageBox(this, m_lastSummary, "Add Blend Shapes",
