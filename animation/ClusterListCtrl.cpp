@@ -2,7 +2,7 @@
 
 #include "Cluster.h"
 #include "ClusterDlg.h"
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 #include "VelmoraApp.h"
 
 #include <memory>

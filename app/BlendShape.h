@@ -2,7 +2,7 @@
 // per-normal differences between the centred target and the head.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 class CMesh;
 class CVector3;

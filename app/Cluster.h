@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Arrays.h"
-#include "CString.h"
+#include "String.h"
 
 struct Cluster
 {

@@ -9,7 +9,7 @@
 //
 // Any breach aborts with its description; sanitizers report the rest.
 #include "CMesh.h"
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 
 #include <cstdio>
 #include <cstdlib>

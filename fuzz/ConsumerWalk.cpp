@@ -29,11 +29,13 @@ std::string Fault(const char* what, long long a = -1, long long b = -1)
     std::string text = what;
     if (a >= 0)
     {
-        text += " " + std::to_string(a);
+        text += " ";
+        text += std::to_string(a);
     }
     if (b >= 0)
     {
-        text += " " + std::to_string(b);
+        text += " ";
+        text += std::to_string(b);
     }
     return text;
 }

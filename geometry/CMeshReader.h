@@ -11,7 +11,7 @@
 // memory there is gives no mesh, m_bOutOfMemory and m_error saying how much it needed.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "CObjReader.h"
 
 #include "CMesh.h"
-#include "ObjSource.h"
+#include "CObjSource.h"
 #include "ObjTokens.h"
 #include "StdioFile.h"
 

@@ -15,7 +15,7 @@
 // line shapes through the fast paths of ObjFastLine.h, which give exactly what the
 // general way below gives or leave the line to it.
 //
-// Files: ObjSource.h (the byte sources and the chunk scanner), ObjTokens.h (the token
+// Files: CObjSource.h (the byte sources and the chunk scanner), ObjTokens.h (the token
 // scanners and cursors of the general way), ObjScan.h and ObjNumbers.h (numbers),
 // ObjFastLine.h (the fast paths); CObjReader.cpp reads and counts, CObjReaderParsing.cpp
 // is the parsing pass.
@@ -93,7 +93,7 @@
 #pragma once
 
 #include "CMeshReader.h"
-#include "ObjSource.h"
+#include "CObjSource.h"
 
 #include <cstddef>
 

@@ -4,7 +4,7 @@
 
 #include "CMesh.h"
 #include "ObjFastLine.h"
-#include "ObjSource.h"
+#include "CObjSource.h"
 #include "ObjTokens.h"
 
 #include <algorithm>

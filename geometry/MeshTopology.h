@@ -19,7 +19,7 @@
 // order-independent sums of the positions agree are sorted copies compared.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 class CMesh;
 

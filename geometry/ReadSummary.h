@@ -8,7 +8,7 @@
 // line; a read that failed part way gives the reader's error first.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 class CMeshReader;
 

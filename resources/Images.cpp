@@ -5,7 +5,11 @@
 #include "VelmoraResources.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -413,4 +417,56 @@ void VelmoraRegisterImages()
 CPixelImage VelmoraDrawApplicationIcon(int size)
 {
     return HeadIcon(size);
+}
+
+namespace
+{
+// A palette colour as SVG's "#rrggbb".
+std::string SvgColor(BYTE index)
+{
+    COLORREF c = AfxPaletteColor(index);
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+} // namespace
+
+// HeadIcon's drawing on its 32-unit grid, as shapes instead of pixels: the neck, the head
+// with its outline, the wireframe inside the outline, the eyes and the mouth. A pixel of
+// the 32 x 32 picture is one unit square here.
+std::string VelmoraApplicationIconSvg()
+{
+    std::string svg;
+    auto add = [&svg](std::initializer_list<std::string_view> pieces) {
+        for (std::string_view piece : pieces)
+        {
+            svg += piece;
+        }
+    };
+    add({"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+         "viewBox=\"0 0 32 32\">\n"
+         "  <defs>\n"
+         "    <clipPath id=\"inside\">\n"
+         "      <ellipse cx=\"16\" cy=\"13.5\" rx=\"9\" ry=\"11.5\"/>\n"
+         "    </clipPath>\n"
+         "  </defs>\n"});
+    add({"  <rect x=\"12\" y=\"24\" width=\"8\" height=\"8\" fill=\"", SvgColor(kGray), "\"/>\n"});
+    add({"  <ellipse cx=\"16\" cy=\"13.5\" rx=\"9.5\" ry=\"12\" fill=\"", SvgColor(kSilver),
+         "\" stroke=\"", SvgColor(kBlack), "\" stroke-width=\"1\"/>\n"});
+    add({"  <g clip-path=\"url(#inside)\" stroke=\"", SvgColor(kTeal), "\" stroke-width=\"1\">\n"});
+    for (int u = 0; u < 32; u += 4)
+    {
+        const std::string at = std::to_string(u) + ".5";
+        add({"    <line x1=\"", at, "\" y1=\"0\" x2=\"", at, "\" y2=\"32\"/>\n"});
+        add({"    <line x1=\"0\" y1=\"", at, "\" x2=\"32\" y2=\"", at, "\"/>\n"});
+    }
+    add({"  </g>\n"});
+    const std::string navy = SvgColor(kNavy);
+    add({"  <rect x=\"11\" y=\"10\" width=\"2\" height=\"2\" fill=\"", navy, "\"/>\n"});
+    add({"  <rect x=\"19\" y=\"10\" width=\"2\" height=\"2\" fill=\"", navy, "\"/>\n"});
+    add({"  <rect x=\"12\" y=\"19\" width=\"9\" height=\"1\" fill=\"", SvgColor(kDarkRed),
+         "\"/>\n"});
+    add({"</svg>\n"});
+    return svg;
 }

@@ -3,6 +3,8 @@
 #include "Resources.h"
 #include "VelmoraResources.h"
 
+#include <iterator>
+
 namespace
 {
 const CMenuTemplateItem kMainMenu[] = {
@@ -52,18 +54,16 @@ const ACCEL kMainAccelerators[] = {
     {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},       {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
     {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},     {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},
     {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},   {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
-    {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE}, {FVIRTKEY, VK_F1 + 5, ID_NEXT_PANE},
-    {FVIRTKEY | FSHIFT, VK_F1 + 5, ID_PREV_PANE},
+    {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE}, {FVIRTKEY, VK_F6, ID_NEXT_PANE},
+    {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
 };
 } // namespace
 
 void VelmoraRegisterMenus()
 {
-    AfxRegisterMenu(IDR_MAINFRAME, kMainMenu,
-                    static_cast<int>(sizeof(kMainMenu) / sizeof(kMainMenu[0])));
-    AfxRegisterAccelerators(
-        IDR_MAINFRAME, kMainAccelerators,
-        static_cast<int>(sizeof(kMainAccelerators) / sizeof(kMainAccelerators[0])));
+    AfxRegisterMenu(IDR_MAINFRAME, kMainMenu, static_cast<int>(std::size(kMainMenu)));
+    AfxRegisterAccelerators(IDR_MAINFRAME, kMainAccelerators,
+                            static_cast<int>(std::size(kMainAccelerators)));
     AfxRegisterToolBar(IDR_MAINFRAME,
                        CToolBarTemplate{IDR_MAINFRAME,
                                         16,

@@ -3,6 +3,8 @@
 // build windows from them); registering again replaces them with the same tables.
 #pragma once
 
+#include <string>
+
 void VelmoraRegisterResources();
 
 // The parts, for tests that want one of them.
@@ -14,3 +16,5 @@ void VelmoraRegisterDialogTemplates();
 // The application icon at any size, for the installed desktop icons.
 struct CPixelImage;
 CPixelImage VelmoraDrawApplicationIcon(int size);
+// The same icon as a scalable picture: the text of an SVG file.
+std::string VelmoraApplicationIconSvg();

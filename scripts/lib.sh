@@ -17,6 +17,10 @@ VELMORA_TEST_PACKAGES=(
   libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool imagemagick python3 openbox
   clang libclang-rt-14-dev llvm locales
 )
+# Building the Debian package and checking it and the desktop files (scripts/check-package):
+# dpkg-shlibdeps and file, which CPack uses to name the libraries the programs need, and
+# the validators.
+VELMORA_PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils mandoc groff-base)
 # Benchmark-only: the peers the reader is measured against.
 VELMORA_BENCH_PACKAGES=(libbenchmark-dev libtinyobjloader-dev libassimp-dev)
 # The viewer the start-up benchmark compares with, large enough to keep apart.

@@ -4,6 +4,8 @@
 #include "Resource.h"
 #include "VelmoraView.h"
 
+#include <iterator>
+
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 namespace
@@ -70,7 +72,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
         return -1;
     }
     if (!m_wndStatusBar.SetIndicators(kIndicators,
-                                      static_cast<int>(sizeof(kIndicators) / sizeof(UINT))))
+                                      static_cast<int>(std::size(kIndicators))))
     {
         return -1;
     }

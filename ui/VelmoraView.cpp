@@ -6,7 +6,7 @@
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "Cluster.h"
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 #include "CommandIds.h"
 #include "CommandMap.h"
 #include "CommonDialogs.h"

@@ -11,7 +11,7 @@
 // an empty name, leaves no head; the profile keeps the name as entered and the status
 // bar says why.
 //
-// Export Clusters writes every cluster, in list order, to a cluster file (ClusterFile.h)
+// Export Clusters writes every cluster, in list order, to a cluster file (CClusterFile.h)
 // chosen in a save dialog; Import Clusters adds a cluster file's clusters at the top of
 // the list, or nothing with a message saying why. Neither touches the document, the
 // head, the blend shapes or the weights.

@@ -6,7 +6,7 @@
 #include "CommonDialogs.h"
 #include "MessageBox.h"
 #include "MixedHead.h"
-#include "ObjWriter.h"
+#include "CObjWriter.h"
 #include "VelmoraApp.h"
 
 #include <charconv>

@@ -3,6 +3,7 @@
 #include "CMesh.h"
 #include "Cluster.h"
 #include "FrameBatch.h"
+#include "HeadLook.h"
 #include "VelmoraApp.h"
 
 #include <GL/gl.h>
@@ -78,7 +79,7 @@ void DrawGroup(const CMesh& mesh, const CClusterFaces& group, bool lit)
     if (lit)
     {
         // The skin of CMesh::SetMaterial(0xFF000000).
-        const GLfloat skin[3] = {0.625f, 0.4576f, 0.3759f};
+        const GLfloat* skin = kHeadSkin;
         const GLfloat a = current ? kCurrentClusterTint : kClusterTint;
         const GLfloat tint[4] = {skin[0] + (rgb[0] - skin[0]) * a, skin[1] + (rgb[1] - skin[1]) * a,
                                  skin[2] + (rgb[2] - skin[2]) * a, 1.0f};

@@ -3,6 +3,7 @@
 #include "BlendDeform.h"
 #include "CMesh.h"
 #include "FrameBatch.h"
+#include "HeadLook.h"
 
 #include <GL/gl.h>
 
@@ -88,9 +89,9 @@ void CMesh::SetMaterial(DWORD color)
     }
     else if (top == 0xFF)
     {
-        diffuse[0] = 0.625f;
-        diffuse[1] = 0.4576f;
-        diffuse[2] = 0.3759f;
+        diffuse[0] = kHeadSkin[0];
+        diffuse[1] = kHeadSkin[1];
+        diffuse[2] = kHeadSkin[2];
     }
     const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const GLfloat shininess = 0.0f;

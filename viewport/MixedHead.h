@@ -14,7 +14,7 @@
 // its targets. A blend shape made from the file is centred like any other target.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 #include <vector>
 

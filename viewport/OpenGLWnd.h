@@ -18,7 +18,7 @@
 // get the client size in device pixels, so the picture covers the whole client area.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "GLContext.h"
 #include "Wnd.h"
 

@@ -5,6 +5,7 @@
 #include "ClusterColors.h"
 #include "Dc.h"
 #include "FrameBatch.h"
+#include "HeadLook.h"
 #include "VelmoraApp.h"
 
 #include <GL/gl.h>
@@ -33,18 +34,20 @@ float AddStep(float member, int step, float factor)
                               static_cast<double>(step) * static_cast<double>(factor));
 }
 
-// The camera distance for a bounding box: its half height times -15. A box taller than
+// The camera distance for a bounding box: its half height times -15 (the look's distance
+// factor, towards -z). A box taller than
 // the float range can hold would make it infinite, and an infinite translation turns
 // every projected corner into NaN; such a box gets the farthest distance a float holds.
 float CameraDistance(const CVector3& min, const CVector3& max)
 {
     constexpr double kFarthest = std::numeric_limits<float>::max();
     const CVector3 half = (max - min) / 2.0f;
-    double distance = static_cast<double>(half.y) * -15.0;
+    double distance = static_cast<double>(half.y) * -kHeadDistancePerHalfHeight;
     if (!(std::fabs(distance) <= kFarthest))
     {
         // Also keeps the conversion to float below inside the float range.
-        distance = (static_cast<double>(max.y) - static_cast<double>(min.y)) / 2.0 * -15.0;
+        distance = (static_cast<double>(max.y) - static_cast<double>(min.y)) / 2.0 *
+                   -kHeadDistancePerHalfHeight;
         if (std::isnan(distance))
         {
             return 0.0f; // no height to measure, as for a mesh without faces
@@ -57,11 +60,15 @@ float CameraDistance(const CVector3& min, const CVector3& max)
 
 CSelWnd::CSelWnd()
     : m_modelview{}, m_projection{}, m_viewport{},
-      m_pMesh(nullptr), m_light0Position{-500.0f, 150.0f, -150.0f, 0.0f}, m_light1Position{500.0f,
-                                                                                           150.0f,
-                                                                                           -150.0f,
-                                                                                           0.0f},
-      m_lightAmbient{0.3f, 0.3f, 0.3f, 1.0f}, m_lightDiffuse{0.7f, 0.7f, 0.7f, 1.0f},
+      m_pMesh(nullptr),
+      m_light0Position{kHeadLight0Position[0], kHeadLight0Position[1], kHeadLight0Position[2],
+                       kHeadLight0Position[3]},
+      m_light1Position{kHeadLight1Position[0], kHeadLight1Position[1], kHeadLight1Position[2],
+                       kHeadLight1Position[3]},
+      m_lightAmbient{kHeadLightAmbient[0], kHeadLightAmbient[1], kHeadLightAmbient[2],
+                     kHeadLightAmbient[3]},
+      m_lightDiffuse{kHeadLightDiffuse[0], kHeadLightDiffuse[1], kHeadLightDiffuse[2],
+                     kHeadLightDiffuse[3]},
       m_nFaceRects(0), m_faceRects(nullptr), m_bLit(0), m_bClusterColors(TRUE)
 {
 }
@@ -85,13 +92,14 @@ int CSelWnd::OnCreate(LPCREATESTRUCT createStruct)
 
 void CSelWnd::InitGL(int cx, int cy)
 {
-    glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
+    glClearColor(kHeadClearColor[0], kHeadClearColor[1], kHeadClearColor[2], kHeadClearColor[3]);
     glClearDepth(1.0);
     glDepthFunc(GL_LEQUAL);
     glShadeModel(GL_SMOOTH);
     glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
-    gluPerspective(10.0, static_cast<double>(cx) / static_cast<double>(cy), 1.0, 1000.0);
+    gluPerspective(kHeadFieldOfView, static_cast<double>(cx) / static_cast<double>(cy), kHeadNear,
+                   kHeadFar);
     glMatrixMode(GL_MODELVIEW);
     SetLit();
 }

@@ -8,7 +8,7 @@
 // the same bytes, the least any JSON import can cost. Three runs each; the best counts.
 // Run under a display (xvfb-run).
 #include "CMesh.h"
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 #include "CommandIds.h"
 #include "CommonDialogs.h"
 #include "DocTemplate.h"

@@ -4,6 +4,7 @@
 // ends. Prints medians of R runs and the drawing's share of the preview.
 //
 //   velmora-picture-bench [--runs R] [FILE]     (no FILE: a generated million-quad head)
+#include "BenchSupport.h"
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "MeshPicture.h"
@@ -27,57 +28,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The reader benchmark's head: a subdivided sphere of n^2 quads with a/b/c corners.
-void WriteHead(const char* path, int n)
-{
-    FILE* out = std::fopen(path, "w");
-    if (!out)
-    {
-        std::perror(path);
-        std::exit(2);
-    }
-    const double pi = 3.14159265358979323846;
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        for (int i = 0; i <= n; ++i)
-        {
-            const double theta = pi * i / n;
-            for (int j = 0; j <= n; ++j)
-            {
-                const double phi = 2 * pi * j / n;
-                const double x = std::sin(theta) * std::cos(phi);
-                const double y = std::cos(theta);
-                const double z = std::sin(theta) * std::sin(phi);
-                if (pass == 0)
-                    std::fprintf(out, "v %.6f %.6f %.6f\n", 9.5 * x, 12.25 * y, 10.0 * z);
-                else if (pass == 1)
-                    std::fprintf(out, "vt %.6f %.6f\n", 1.0 * j / n, 1.0 * i / n);
-                else
-                    std::fprintf(out, "vn %.6f %.6f %.6f\n", x, y, z);
-            }
-        }
-    }
-    for (int i = 0; i < n; ++i)
-    {
-        for (int j = 0; j < n; ++j)
-        {
-            const int a = i * (n + 1) + j + 1;
-            const int b = a + 1;
-            const int c = a + n + 2;
-            const int d = a + n + 1;
-            std::fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c,
-                         d, d, d);
-        }
-    }
-    std::fclose(out);
 }
 
 double RunPreview(const std::string& path, int width, int height, bool* picture)
@@ -126,7 +76,10 @@ int main(int argc, char** argv)
         }
         close(fd);
         path = pattern;
-        WriteHead(path.c_str(), 1000);
+        if (!WriteHead(path, CBenchHead{1000, 1000, true, false}))
+        {
+            return 2;
+        }
     }
 
     std::vector<double> reads;

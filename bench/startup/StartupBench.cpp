@@ -12,6 +12,8 @@
 // installed, is a viewer started on the same file, timed from the fork to its exit after
 // it has rendered the file once to an image. One untimed start of each comes first, so
 // that every timed one finds the file in the page cache.
+#include "BenchSupport.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,68 +37,6 @@ double Now()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The reader benchmark's head: (n + 1)^2 positions, texture coordinates and normals, n^2
-// quads. Written to a temporary name and renamed, so that a broken run leaves no half
-// file that a later one would take for the head.
-bool WriteHead(const std::string& path, int n)
-{
-    const std::string temporary = path + ".part";
-    FILE* out = std::fopen(temporary.c_str(), "w");
-    if (!out)
-    {
-        std::perror(temporary.c_str());
-        return false;
-    }
-    std::fprintf(out, "# generated head\no head\n");
-    const double pi = 3.14159265358979323846;
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        for (int i = 0; i <= n; ++i)
-        {
-            const double theta = pi * i / n;
-            for (int j = 0; j <= n; ++j)
-            {
-                const double phi = 2 * pi * j / n;
-                const double x = std::sin(theta) * std::cos(phi);
-                const double y = std::cos(theta);
-                const double z = std::sin(theta) * std::sin(phi);
-                if (pass == 0)
-                {
-                    std::fprintf(out, "v %.6f %.6f %.6f\n", 9.5 * x, 12.25 * y, 10.0 * z);
-                }
-                else if (pass == 1)
-                {
-                    std::fprintf(out, "vt %.6f %.6f\n", static_cast<double>(j) / n,
-                                 static_cast<double>(i) / n);
-                }
-                else
-                {
-                    std::fprintf(out, "vn %.6f %.6f %.6f\n", x, y, z);
-                }
-            }
-        }
-    }
-    std::fprintf(out, "g skin\nusemtl skin\ns 1\n");
-    for (int i = 0; i < n; ++i)
-    {
-        for (int j = 0; j < n; ++j)
-        {
-            const int a = i * (n + 1) + j + 1;
-            const int b = a + 1;
-            const int c = b + n + 1;
-            const int d = a + n + 1;
-            std::fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c,
-                         d, d, d);
-        }
-    }
-    if (std::fclose(out) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        std::perror(path.c_str());
-        return false;
-    }
-    return true;
 }
 
 // Starts argv with the given environment additions; stderr comes back through *errFd
@@ -287,7 +227,7 @@ int main(int argc, char** argv)
     {
         std::printf("writing %s ...\n", head.c_str());
         std::fflush(stdout);
-        if (!WriteHead(head, side))
+        if (!WriteHead(head, CBenchHead{side, side}))
         {
             return 2;
         }

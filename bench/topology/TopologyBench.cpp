@@ -5,6 +5,7 @@
 // which the positions are also sorted and compared, is timed beside it.
 //
 //   velmora-topology-bench [--rows R] [--columns C] [--runs N]
+#include "BenchSupport.h"
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "MeshTopology.h"
@@ -29,67 +30,6 @@ double Milliseconds(Clock::time_point since)
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-// A sphere of rows x columns quads with a/b/c corners. bulge moves the vertices of the
-// upper half outwards (a blend shape of the same faces); reversed writes the "v" lines
-// in reverse order and renumbers the faces to match.
-void WriteHead(const std::string& path, int rows, int columns, double bulge, bool reversed)
-{
-    FILE* out = std::fopen(path.c_str(), "w");
-    if (!out)
-    {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
-    const double pi = 3.14159265358979323846;
-    const int nV = (rows + 1) * (columns + 1);
-    std::vector<std::string> positions;
-    positions.reserve(static_cast<size_t>(nV));
-    char line[128];
-    for (int i = 0; i <= rows; ++i)
-    {
-        const double theta = pi * i / rows;
-        for (int j = 0; j <= columns; ++j)
-        {
-            const double phi = 2 * pi * j / columns;
-            const double r = 1.0 + (i < rows / 2 ? bulge : 0.0);
-            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n",
-                          9.5 * r * std::sin(theta) * std::cos(phi), 12.25 * std::cos(theta),
-                          10.0 * r * std::sin(theta) * std::sin(phi));
-            positions.emplace_back(line);
-        }
-    }
-    if (reversed)
-    {
-        std::reverse(positions.begin(), positions.end());
-    }
-    for (const std::string& p : positions)
-    {
-        std::fputs(p.c_str(), out);
-    }
-    for (int i = 0; i <= rows; ++i)
-    {
-        for (int j = 0; j <= columns; ++j)
-        {
-            std::fprintf(out, "vt %.6f %.6f\n", static_cast<double>(j) / columns,
-                         static_cast<double>(i) / rows);
-        }
-    }
-    auto number = [&](int v) { return reversed ? nV + 1 - v : v; };
-    for (int i = 0; i < rows; ++i)
-    {
-        for (int j = 0; j < columns; ++j)
-        {
-            const int a = i * (columns + 1) + j + 1;
-            const int b = a + 1;
-            const int c = b + columns + 1;
-            const int d = a + columns + 1;
-            std::fprintf(out, "f %d/%d %d/%d %d/%d %d/%d\n", number(a), a, number(b), b, number(c),
-                         c, number(d), d);
-        }
-    }
-    std::fclose(out);
-}
-
 std::unique_ptr<CMesh> Read(const std::string& path)
 {
     CObjReader reader;
@@ -97,11 +37,6 @@ std::unique_ptr<CMesh> Read(const std::string& path)
     return std::unique_ptr<CMesh>(reader.Detach());
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,9 +73,16 @@ int main(int argc, char** argv)
     const std::string headPath = std::string(folder) + "/head.obj";
     const std::string targetPath = std::string(folder) + "/bulge.obj";
     const std::string renumberedPath = std::string(folder) + "/renumbered.obj";
-    WriteHead(headPath, rows, columns, 0.0, false);
-    WriteHead(targetPath, rows, columns, 0.05, false);
-    WriteHead(renumberedPath, rows, columns, 0.0, true);
+    const CBenchHead shapes[] = {
+        {rows, columns, false, false, 0.0, false},
+        {rows, columns, false, false, 0.05, false},
+        {rows, columns, false, false, 0.0, true},
+    };
+    if (!WriteHead(headPath, shapes[0]) || !WriteHead(targetPath, shapes[1]) ||
+        !WriteHead(renumberedPath, shapes[2]))
+    {
+        return 2;
+    }
 
     std::unique_ptr<CMesh> head = Read(headPath);
     if (!head)

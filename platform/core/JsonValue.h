@@ -14,7 +14,7 @@
 // Both may throw std::bad_alloc; nothing else escapes them.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 #include <string>
 #include <vector>

@@ -23,7 +23,7 @@
 // that a crash leaves the old file or the new one.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 #include <string>
 

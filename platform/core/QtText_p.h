@@ -2,7 +2,7 @@
 // platform layer. Private to platform/ and the tests: it includes Qt.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 #include <QString>
 

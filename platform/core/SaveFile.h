@@ -20,7 +20,7 @@
 // Commit, the destructor removes the file written beside.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "StdioFile.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // optional exception object); reading an open file throws CFileException.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 #include <cstdio>
 

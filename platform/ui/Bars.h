@@ -8,7 +8,7 @@
 // disables each button whose command nobody handles.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "Wnd.h"
 
 #include <vector>

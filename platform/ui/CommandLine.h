@@ -6,7 +6,7 @@
 // the framework does not know are ignored; a second file name is ignored.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 #include <vector>
 

@@ -21,7 +21,7 @@
 // dot.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "Messages.h"
 
 #include <vector>

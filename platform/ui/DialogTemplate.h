@@ -12,7 +12,7 @@
 // system sans-serif at the same point size.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "Messages.h"
 
 #include <vector>

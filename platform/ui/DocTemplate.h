@@ -11,7 +11,7 @@
 // exist and end with the view's initial update.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "Messages.h"
 
 #include <memory>

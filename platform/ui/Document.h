@@ -9,7 +9,7 @@
 // and leave the document as it was.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "RuntimeClass.h"
 #include "StdioFile.h"
 

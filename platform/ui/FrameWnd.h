@@ -13,7 +13,7 @@
 // for the application's main window, ends the message loop.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "RuntimeClass.h"
 #include "Wnd.h"
 

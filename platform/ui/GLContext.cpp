@@ -14,6 +14,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -74,7 +75,7 @@ constexpr CFormatEntry kFormats[] = {
     {kWindowGL | PFD_DOUBLEBUFFER | PFD_NEED_PALETTE, PFD_TYPE_COLORINDEX, 8, 0, 0, 0, 0, 0, 0, 0,
      0, 16, 0},
 };
-constexpr int kFormatCount = static_cast<int>(sizeof(kFormats) / sizeof(kFormats[0]));
+constexpr int kFormatCount = static_cast<int>(std::size(kFormats));
 constexpr int kRgbaFormat = 1;
 constexpr int kAlphaFormat = 2;
 constexpr int kSingleFormat = 3;

@@ -2,7 +2,7 @@
 // every box and answer it instead of a person.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "Messages.h"
 
 #include <deque>

@@ -30,7 +30,7 @@
 // with Click(IDOK), Click(IDYES) and so on.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "Messages.h"
 
 #include <functional>

@@ -7,7 +7,7 @@
 // Section index: images and icons; menus; accelerators; toolbars; Qt-side access.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "CommandIds.h"
 #include "PlatformTypes.h"
 
@@ -107,6 +107,7 @@ constexpr WORD VK_ESCAPE = 0x1B;
 constexpr WORD VK_INSERT = 0x2D;
 constexpr WORD VK_DELETE = 0x2E;
 constexpr WORD VK_F1 = 0x70; // VK_F1 + n - 1 is Fn, up to F12
+constexpr WORD VK_F6 = 0x75;
 
 struct ACCEL
 {

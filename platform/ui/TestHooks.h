@@ -15,7 +15,7 @@
 //                               every widget with a control id is listed, at any depth.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 // Installs the widget map when VELMORA_WIDGET_MAP is set; once, after the QApplication.
 void AfxInstallTestHooks();

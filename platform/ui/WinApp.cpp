@@ -338,7 +338,10 @@ int AfxWinMain(CWinApp& application, int argc, char** argv)
     QApplication qapp(argc, argv);
     // Only closing the main frame ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    if (!app->m_desktopFileName.IsEmpty())
+    {
+        QGuiApplication::setDesktopFileName(ToQString(app->m_desktopFileName));
+    }
     AfxResetQuitRequest();
     AfxInstallTestHooks();
 

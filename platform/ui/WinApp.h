@@ -12,7 +12,7 @@
 // list of LoadStdProfileSettings lives in its section "Recent File List".
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "Messages.h"
 #include "Wnd.h"
 
@@ -80,6 +80,10 @@ public:
 
     CWnd* m_pMainWnd = nullptr;
     CString m_pszAppName;
+    // The name of the application's desktop entry without ".desktop", which AfxWinMain
+    // gives the desktop so that it matches the windows with the entry (and its icon);
+    // empty: none is given.
+    CString m_desktopFileName;
     int m_nCmdShow = SW_SHOWNORMAL;
 
 protected:

@@ -13,7 +13,7 @@
 // and deletes the Qt object; the destructor destroys a window still alive.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "Messages.h"
 
 #include <map>

@@ -227,7 +227,8 @@ std::string FaceVertices(const std::string& text, int f)
             std::string list;
             while (corners >> corner)
             {
-                list += (list.empty() ? "" : " ") + corner.substr(0, corner.find('/'));
+                list += list.empty() ? "" : " ";
+                list += corner.substr(0, corner.find('/'));
             }
             return list;
         }

@@ -1,7 +1,7 @@
 // Helpers for the application suites: small meshes and records, and a model reset.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 class CMesh;
 struct BlendShape;

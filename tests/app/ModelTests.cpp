@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -225,4 +227,27 @@ TEST(DocStringTest, TemplateOneTwentyEightNamesTitleAndNewDocument)
         docTemplate.GetDocString(text, f.index);
         EXPECT_EQ(text, CString(f.text)) << f.index;
     }
+}
+
+// The name the program gives the desktop is the installed entry's, and the entry, its
+// icon and the metainfo all go by it: a desktop matches the windows with the entry (and
+// a software centre the entry with the metainfo) only by that name.
+TEST(DesktopEntryTest, TheProgramTheEntryTheIconAndTheMetainfoShareOneName)
+{
+    const std::string name = theApp.m_desktopFileName.GetString();
+    ASSERT_FALSE(name.empty());
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string resources = std::string(VELMORA_SOURCE_DIR) + "/resources/";
+    const std::string entry = read(resources + name + ".desktop");
+    ASSERT_FALSE(entry.empty()) << resources + name + ".desktop";
+    EXPECT_NE(entry.find("\nIcon=" + name + "\n"), std::string::npos);
+    const std::string metainfo = read(resources + name + ".metainfo.xml");
+    ASSERT_FALSE(metainfo.empty()) << resources + name + ".metainfo.xml";
+    EXPECT_NE(metainfo.find("<id>" + name + "</id>"), std::string::npos);
+    EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">" + name + ".desktop</launchable>"),
+              std::string::npos);
+    EXPECT_NE(metainfo.find("<icon type=\"stock\">" + name + "</icon>"), std::string::npos);
 }

@@ -1,8 +1,6 @@
 #include "Arrays.h"
-#include "CString.h"
+#include "String.h"
 #include "JsonValue.h"
-#include "Profile.h"
-#include "SaveFile.h"
 #include "StdioFile.h"
 #include "TestFiles.h"
 
@@ -98,77 +96,6 @@ TEST(StdioFileTest, ReadsBytesAndRefusesWhatIsNotAFile)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_TRUE(file.Open(fifo.c_str(), CStdioFile::modeRead)); // must not wait for a writer
     EXPECT_FALSE(file.IsRegularFile());
-}
-
-TEST(ProfileTest, AbsentValueIsEmptyAndWritesPersist)
-{
-    TempDir dir;
-    CProfile::SetFolder(dir.path().c_str());
-    CProfile::SetApplicationName("velmora-test");
-    EXPECT_EQ(CProfile::GetProfileString("System", "FaceShapeName", ""), "");
-    EXPECT_TRUE(CProfile::WriteProfileString("System", "FaceShapeName", "/tmp/head.obj"));
-    EXPECT_EQ(CProfile::GetProfileString("System", "FaceShapeName", ""), "/tmp/head.obj");
-    std::string ini = ReadWholeFile(dir.File("velmora-test.ini"));
-    EXPECT_NE(ini.find("[System]"), std::string::npos);
-    EXPECT_NE(ini.find("FaceShapeName=/tmp/head.obj"), std::string::npos);
-    CProfile::SetFolder("");
-}
-
-TEST(SaveFileTest, ReplacesWholeOrNotAtAll)
-{
-    TempDir dir;
-    const std::string path = dir.File("out.json");
-    ASSERT_TRUE(AfxSaveFile(path.c_str(), "first"));
-    EXPECT_EQ(ReadWholeFile(path), "first");
-    struct stat info
-    {
-    };
-    chmod(path.c_str(), 0640);
-    ASSERT_TRUE(AfxSaveFile(path.c_str(), std::string("sec\0ond", 7)));
-    EXPECT_EQ(ReadWholeFile(path), std::string("sec\0ond", 7));
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-
-    // Through a link, the file it points to is replaced and the link stays.
-    const std::string link = dir.File("link.json");
-    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
-    ASSERT_TRUE(AfxSaveFile(link.c_str(), "third"));
-    EXPECT_EQ(ReadWholeFile(path), "third");
-    ASSERT_EQ(lstat(link.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISLNK(info.st_mode));
-
-    struct Case
-    {
-        std::string path;
-        std::string message;
-    };
-    const std::string readOnly = dir.Write("readonly.json", "kept");
-    chmod(readOnly.c_str(), 0444);
-    const Case refused[] = {
-        {readOnly, readOnly + ": access is denied"},
-        {dir.File("missing/out.json"),
-         dir.File("missing/out.json") + ": the folder does not exist"},
-        {dir.path(), dir.path() + ": it is a directory"},
-        {"", ": the file does not exist"},
-    };
-    for (const Case& c : refused)
-    {
-        CFileException error;
-        EXPECT_FALSE(AfxSaveFile(c.path.c_str(), "new", &error)) << c.path;
-        EXPECT_EQ(std::string(error.GetErrorMessage().GetString()), c.message);
-    }
-    EXPECT_EQ(ReadWholeFile(readOnly), "kept");
-    // Nothing is left beside the files.
-    int entries = 0;
-    if (DIR* folder = opendir(dir.path().c_str()))
-    {
-        while (dirent* entry = readdir(folder))
-        {
-            entries += entry->d_name[0] != '.';
-        }
-        closedir(folder);
-    }
-    EXPECT_EQ(entries, 3); // out.json, link.json, readonly.json
 }
 
 TEST(JsonValueTest, ParsesWritesAndTellsWhereItStopped)

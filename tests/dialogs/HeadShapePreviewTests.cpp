@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "EventPump.h"
 #include "HeadShapeDlg.h"
+#include "MemoryLimit.h"
 #include "MeshPicture.h"
 #include "ModalSeam.h"
 #include "ShapePreview.h"
@@ -20,8 +21,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -277,53 +276,17 @@ TEST(ShapePreviewTest, AHeadTooBigForTheMemoryLeftGivesNoPicture)
     ASSERT_TRUE(PumpUntil([&] { return unlimited->IsDone(); }, 20000));
     ASSERT_TRUE(unlimited->HasPicture()) << "with memory enough, the grid shows";
 
-    int pipes[2];
-    ASSERT_EQ(pipe(pipes), 0);
-    pid_t child = fork();
-    if (child == 0)
-    {
-        close(pipes[0]);
-        std::string outcome = "no limit";
-        rlimit limit{};
-        long long mapped = 0;
-        if (FILE* status = std::fopen("/proc/self/status", "r"))
+    // Room for the worker's stack and the read's buffer, not for the mesh.
+    const std::string outcome = RunUnderMemoryLimit(24u << 20, [&]() -> std::string {
+        auto preview = CShapePreview::Start(grid.c_str(), 60, 50);
+        for (int i = 0; i < 20000 && !preview->IsDone(); ++i)
         {
-            while (std::fgets(line, sizeof line, status))
-            {
-                std::sscanf(line, "VmSize: %lld kB", &mapped);
-            }
-            std::fclose(status);
+            usleep(1000);
         }
-        // Room for the worker's stack and the read's buffer, not for the mesh.
-        if (getrlimit(RLIMIT_AS, &limit) == 0 && mapped > 0)
-        {
-            limit.rlim_cur = static_cast<rlim_t>(mapped * 1024 + (24ll << 20));
-            if (setrlimit(RLIMIT_AS, &limit) == 0)
-            {
-                auto preview = CShapePreview::Start(grid.c_str(), 60, 50);
-                for (int i = 0; i < 20000 && !preview->IsDone(); ++i)
-                {
-                    usleep(1000);
-                }
-                outcome = !preview->IsDone()      ? "still reading"
-                          : preview->HasPicture() ? "a picture"
-                                                  : "no picture";
-            }
-        }
-        ssize_t written = write(pipes[1], outcome.data(), outcome.size());
-        _exit(written == static_cast<ssize_t>(outcome.size()) ? 0 : 1);
-    }
-    close(pipes[1]);
-    std::string outcome;
-    char buffer[256];
-    for (ssize_t got; (got = read(pipes[0], buffer, sizeof buffer)) > 0;)
-    {
-        outcome.append(buffer, static_cast<size_t>(got));
-    }
-    close(pipes[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
+        return !preview->IsDone()      ? "still reading"
+               : preview->HasPicture() ? "a picture"
+                                       : "no picture";
+    });
     EXPECT_EQ(outcome, "no picture");
 }
 #endif

@@ -1,7 +1,8 @@
 // The cluster file: its fingerprint, what Write makes of clusters, the round trip, and
 // every file that Parse, Load or Fits refuses, with the reason given.
 #include "CMesh.h"
-#include "ClusterFile.h"
+#include "CClusterFile.h"
+#include "MemoryLimit.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -353,48 +351,11 @@ TEST(ClusterFileTest, AFileTooBigForMemoryIsRefusedWithAReason)
     cluster += "1]}";
     const std::string bytes = FileFor(*head, cluster);
     cluster = std::string();
-    int pipes[2];
-    ASSERT_EQ(pipe(pipes), 0);
-    pid_t child = fork();
-    if (child == 0)
-    {
-        close(pipes[0]);
-        std::string reason = "no limit";
-        rlimit limit{};
-        if (getrlimit(RLIMIT_AS, &limit) == 0)
-        {
-            // What the child has mapped now, and 64 MB more.
-            long long mapped = 0;
-            if (FILE* status = std::fopen("/proc/self/status", "r"))
-            {
-                char line[256];
-                while (std::fgets(line, sizeof line, status))
-                {
-                    std::sscanf(line, "VmSize: %lld kB", &mapped);
-                }
-                std::fclose(status);
-            }
-            limit.rlim_cur = static_cast<rlim_t>(mapped * 1024 + (64ll << 20));
-            if (mapped > 0 && setrlimit(RLIMIT_AS, &limit) == 0)
-            {
-                CClusterFile file;
-                reason = file.Parse(bytes) ? "read" : file.m_error.str();
-            }
-        }
-        ssize_t written = write(pipes[1], reason.data(), reason.size());
-        _exit(written == static_cast<ssize_t>(reason.size()) ? 0 : 1);
-    }
-    close(pipes[1]);
-    std::string reason;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;)
-    {
-        reason.append(buffer, static_cast<size_t>(n));
-    }
-    close(pipes[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
+    // What the child has mapped now, and 64 MB more.
+    const std::string reason = RunUnderMemoryLimit(64u << 20, [&]() -> std::string {
+        CClusterFile file;
+        return file.Parse(bytes) ? "read" : file.m_error.str();
+    });
     EXPECT_EQ(reason, "there is not enough memory to read it");
 }
 #endif

@@ -18,7 +18,8 @@ std::string List(const int* list, int n)
     std::string text;
     for (int i = 0; i < n; ++i)
     {
-        text += (i ? " " : "") + std::to_string(list[i]);
+        text += i ? " " : "";
+        text += std::to_string(list[i]);
     }
     return text;
 }
@@ -42,14 +43,17 @@ std::string DumpMesh(const CMesh& mesh)
     for (int f = 0; f < mesh.m_nFaces; ++f)
     {
         int n = mesh.m_faceSizes[f];
-        text += "f " + List(mesh.m_faceVertices[f], n);
+        text += "f ";
+        text += List(mesh.m_faceVertices[f], n);
         if (mesh.m_faceTexCoords[f])
         {
-            text += " | t " + List(mesh.m_faceTexCoords[f], n);
+            text += " | t ";
+            text += List(mesh.m_faceTexCoords[f], n);
         }
         if (mesh.m_faceNormals[f])
         {
-            text += " | n " + List(mesh.m_faceNormals[f], n);
+            text += " | n ";
+            text += List(mesh.m_faceNormals[f], n);
         }
         text += "\n";
     }
@@ -70,7 +74,8 @@ std::string DumpMesh(const CMesh& mesh)
     }
     if (!absent.empty())
     {
-        text += "\nnull" + absent;
+        text += "\nnull";
+        text += absent;
     }
     return text;
 }

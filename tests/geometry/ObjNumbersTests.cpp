@@ -281,13 +281,15 @@ TEST(ObjNumbersTest, TheReaderReadsCoordinatesAsAtof)
     {
         std::string text = random() % 2 ? "-" : "";
         text += std::to_string(random() % 10000000).substr(0, 1 + random() % 7);
-        text += "." + std::to_string(random() % 10000000).substr(0, 1 + random() % 7);
+        text += ".";
+        text += std::to_string(random() % 10000000).substr(0, 1 + random() % 7);
         numbers.push_back(text);
     }
     std::string obj;
     for (const std::string& n : numbers)
     {
-        obj += "v " + n + " 0 0\n";
+        obj += "v ";
+        obj += n + " 0 0\n";
     }
     CObjReader reader;
     reader.LoadFromMemory(obj.data(), obj.size());

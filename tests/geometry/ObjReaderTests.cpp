@@ -244,7 +244,8 @@ TEST(ObjReaderTest, CommonLineShapesReadAsTheTokenTablesReadThem)
                 std::string& obj = everyForm[static_cast<size_t>(last)];
                 obj += "f " + corner(forms[last]) + " " + corner(forms[last]) + " " +
                        corner(forms[last]) + lineEnd();
-                obj += "f " + corner(forms[first]) + " " + corner(forms[second]) + lineEnd();
+                obj += "f ";
+                obj += corner(forms[first]) + " " + corner(forms[second]) + lineEnd();
                 obj += "f " + corner(forms[first]) + " " + corner(forms[second]) + " " +
                        corner(forms[first]) + lineEnd();
             }
@@ -361,14 +362,16 @@ TEST(ObjReaderTest, ReadsOnSeveralThreadsAtOnceGiveTheirOwnMeshes)
         std::string obj;
         for (int v = 0; v < 3000; ++v)
         {
-            obj += "v " + std::to_string(v) + " " + std::to_string(t) + " 0\n";
+            obj += "v ";
+            obj += std::to_string(v) + " " + std::to_string(t) + " 0\n";
         }
         for (int k = 3; k < 3000; k += 7 + t)
         {
             obj += "f";
             for (int c = 0; c < k; ++c)
             {
-                obj += " " + std::to_string(1 + (c * (t + 1) + k) % 3000);
+                obj += " ";
+                obj += std::to_string(1 + (c * (t + 1) + k) % 3000);
             }
             obj += "\n";
         }

@@ -4,14 +4,16 @@
 #include "CObjReader.h"
 #include "Locales.h"
 #include "MeshDump.h"
-#include "ObjWriter.h"
+#include "CObjWriter.h"
 #include "ReaderCases.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -118,4 +120,25 @@ TEST(ObjWriterTest, GivenPositionsReplaceTheVerticesAndNothingElse)
     EXPECT_EQ(CObjWriter(*mesh, moved).ToString(),
               "v 0.37 -1 0\nv 5 6 7.5\nvn 0 1 0\nf 1//1 2//1 1//1\n");
     EXPECT_EQ(mesh->m_vertices[0].x, 1.0f) << "the mesh is not changed";
+}
+
+// CObjWriter::WriteFile replaces the file whole (CReplaceFile), or leaves it as it was.
+TEST(ReplaceFileTest, AnObjWrittenToAFileReadsBackAndAFailedOneLeavesTheOldFile)
+{
+    TempDir dir;
+    CObjReader reader;
+    const std::string obj = "v 0.5 1 2\nv 3 4 5\nv 6 7 8\nf 1 2 3\n";
+    reader.LoadFromMemory(obj.data(), obj.size());
+    ASSERT_NE(reader.m_pMesh, nullptr);
+    const std::string path = dir.Write("out.obj", "precious");
+    CObjWriter writer(*reader.m_pMesh);
+    CFileException error;
+    ASSERT_TRUE(writer.WriteFile(path.c_str(), &error)) << error.GetErrorMessage().str();
+    EXPECT_EQ(ReadWholeFile(path), obj);
+
+    const std::string blocked = dir.path() + "/blocked.obj";
+    ASSERT_EQ(::mkdir(blocked.c_str(), 0755), 0);
+    EXPECT_FALSE(writer.WriteFile(blocked.c_str(), &error));
+    EXPECT_EQ(error.GetErrorMessage().str(), blocked + ": it is a directory");
+    EXPECT_EQ(ReadWholeFile(path), obj);
 }

@@ -48,9 +48,12 @@ std::vector<ReaderCase> ReaderCases()
     for (int i = 0; i < 1000; ++i)
     {
         std::string k = std::to_string(i % 3 + 1);
-        face1000 += " " + k + "/" + k + "/" + std::to_string(i % 2 + 1);
-        lists[0] += " " + std::to_string(i % 3);
-        lists[2] += " " + std::to_string(i % 2);
+        face1000 += " ";
+        face1000 += k + "/" + k + "/" + std::to_string(i % 2 + 1);
+        lists[0] += " ";
+        lists[0] += std::to_string(i % 3);
+        lists[2] += " ";
+        lists[2] += std::to_string(i % 2);
     }
     face1000 += "\n";
     std::string face1000Dump =
@@ -59,13 +62,16 @@ std::vector<ReaderCase> ReaderCases()
     std::string longFaceDump = "f";
     for (int i = 0; i < 300; ++i)
     {
-        longFace += " " + std::to_string(i % 3 + 1) + "/" + std::to_string(i % 3 + 1);
-        longFaceDump += " " + std::to_string(i % 3);
+        longFace += " ";
+        longFace += std::to_string(i % 3 + 1) + "/" + std::to_string(i % 3 + 1);
+        longFaceDump += " ";
+        longFaceDump += std::to_string(i % 3);
     }
     longFaceDump += " | t";
     for (int i = 0; i < 300; ++i)
     {
-        longFaceDump += " " + std::to_string(i % 3);
+        longFaceDump += " ";
+        longFaceDump += std::to_string(i % 3);
     }
     return {
         {"triangle",

@@ -123,10 +123,12 @@ TEST(TopologyTest, FaceVertexTextNumbersAsTheFileDoes)
     std::string big = "f";
     for (int i = 1; i <= 12; ++i)
     {
-        big += " " + std::to_string(i);
+        big += " ";
+        big += std::to_string(i);
         if (i > 1)
         {
-            text += "v " + std::to_string(i) + " 0 0\n";
+            text += "v ";
+            text += std::to_string(i) + " 0 0\n";
         }
     }
     std::unique_ptr<CMesh> mesh = Read(text + "f 3/1 1/1 2/1\n" + big + "\n");

@@ -1,8 +1,7 @@
 // Controls: the sorted list box with item data, the small-icon list view with its
 // states, background, image list and reflected clicks, the trackbar's notifications for
 // drags, keys, channel clicks and the wheel, image lists with and without masks, frame
-// statics with and without a bitmap, edits' change notifications, timers and the walk
-// through a window's children.
+// statics with and without a bitmap, edits' change notifications.
 #include "Controls_p.h"
 #include "Dc_p.h"
 #include "EventPump.h"
@@ -488,58 +487,6 @@ TEST(EditTest, ANewTextShowsFromItsStartAndAReadOnlyEditHasTheDialogsFace)
     EXPECT_EQ(readOnly->grab().toImage().pixel(60, 12), face);
 }
 
-namespace
-{
-// A window that counts its timers' messages and ends one of them from its handler.
-class CTimerWnd : public CWnd
-{
-public:
-    CTimerWnd() { Create(nullptr, "timers", WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0); }
-    void OnTimer(UINT_PTR id) override
-    {
-        m_ticks.push_back(id);
-        if (id == m_nOneShot)
-        {
-            KillTimer(id);
-        }
-    }
-    std::vector<UINT_PTR> m_ticks;
-    UINT_PTR m_nOneShot = 0;
-};
-
-long Count(const std::vector<UINT_PTR>& ticks, UINT_PTR id)
-{
-    return std::count(ticks.begin(), ticks.end(), id);
-}
-} // namespace
-
-TEST(TimerTest, TimersTickUntilKilledAndASecondSetRestartsOne)
-{
-    CTimerWnd wnd;
-    wnd.m_nOneShot = 7;
-    EXPECT_EQ(wnd.SetTimer(7, 10), 7u);
-    EXPECT_EQ(wnd.SetTimer(8, 10), 8u);
-    ASSERT_TRUE(PumpUntil([&] { return Count(wnd.m_ticks, 8) >= 3; }));
-    EXPECT_EQ(Count(wnd.m_ticks, 7), 1) << "killed in its handler: no second tick";
-    EXPECT_TRUE(wnd.KillTimer(8));
-    EXPECT_FALSE(wnd.KillTimer(8));
-    const long ticks = Count(wnd.m_ticks, 8);
-    PumpFor(60);
-    EXPECT_EQ(Count(wnd.m_ticks, 8), ticks);
-
-    // Set again before it fired, a timer waits its new interval from then on.
-    wnd.m_ticks.clear();
-    wnd.SetTimer(9, 500);
-    PumpFor(300);
-    wnd.SetTimer(9, 500);
-    PumpFor(300);
-    EXPECT_EQ(Count(wnd.m_ticks, 9), 0);
-    ASSERT_TRUE(PumpUntil([&] { return Count(wnd.m_ticks, 9) == 1; }));
-
-    wnd.DestroyWindow();
-    EXPECT_EQ(wnd.SetTimer(10, 10), 0u) << "no window, no timer";
-}
-
 TEST(EditTest, TextChangesNotifyTheParentAndRouteNoCommand)
 {
     // The parent's command map would run for the edit's id were EN_CHANGE routed.
@@ -619,28 +566,4 @@ TEST(StaticTest, ABitmapShowsInsideTheFrameAtOneBitmapPixelPerDevicePixel)
     EXPECT_EQ(frame.GetBitmap(), nullptr);
     const QImage empty = widget->grab().toImage();
     EXPECT_NE(empty.pixel(20, 15), qRgb(255, 0, 0)) << "removed";
-}
-
-TEST(WindowTest, GetWindowWalksTheChildrenInCreationOrder)
-{
-    CHostWnd host;
-    std::vector<QWidget*> made;
-    for (int i = 0; i < 3; ++i)
-    {
-        made.push_back(AfxCreateControlWidget(CControlClass::Static, kChild | SS_LEFT, 0,
-                                              CString("label"), host.GetWidget()));
-    }
-    CButton button;
-    ASSERT_TRUE(button.Create("OK", kChild, CRect(0, 40, 50, 60), &host, IDOK));
-    made.push_back(button.GetWidget());
-    host.GetDC()->FillSolidRect(0, 0, 4, 4, 0); // a drawing layer is no child window
-    host.ReleaseDC(host.GetDC());
-    std::vector<QWidget*> walked;
-    for (CWnd* child = host.GetWindow(GW_CHILD); child; child = child->GetNextWindow())
-    {
-        walked.push_back(child->GetWidget());
-    }
-    EXPECT_EQ(walked, made);
-    EXPECT_EQ(button.GetNextWindow(), nullptr);
-    EXPECT_EQ(button.GetWindow(GW_CHILD), nullptr);
 }

@@ -1,3 +1,5 @@
+#include "Controls.h"
+#include "Controls_p.h"
 #include "Dc.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
@@ -373,4 +375,30 @@ TEST(WindowTest, ATopLevelWindowIsPlacedByItsFrameInsideTheScreen)
                            nullptr, 0));
     EXPECT_FALSE(wnd.GetWidget()->testAttribute(Qt::WA_Moved));
     wnd.DestroyWindow();
+}
+
+TEST(WindowTest, GetWindowWalksTheChildrenInCreationOrder)
+{
+    CWnd host;
+    ASSERT_TRUE(host.Create(nullptr, "host", WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+    std::vector<QWidget*> made;
+    for (int i = 0; i < 3; ++i)
+    {
+        made.push_back(AfxCreateControlWidget(CControlClass::Static, kChild | SS_LEFT, 0,
+                                              CString("label"), host.GetWidget()));
+    }
+    CButton button;
+    ASSERT_TRUE(button.Create("OK", kChild, CRect(0, 40, 50, 60), &host, IDOK));
+    made.push_back(button.GetWidget());
+    host.GetDC()->FillSolidRect(0, 0, 4, 4, 0); // a drawing layer is no child window
+    host.ReleaseDC(host.GetDC());
+    std::vector<QWidget*> walked;
+    for (CWnd* child = host.GetWindow(GW_CHILD); child; child = child->GetNextWindow())
+    {
+        walked.push_back(child->GetWidget());
+    }
+    EXPECT_EQ(walked, made);
+    EXPECT_EQ(button.GetNextWindow(), nullptr);
+    EXPECT_EQ(button.GetWindow(GW_CHILD), nullptr);
 }

@@ -106,8 +106,9 @@ std::string ProblemsJson(const std::vector<std::string>& problems)
     for (size_t i = 0; i < problems.size(); ++i)
     {
         size_t colon = problems[i].find(": ");
-        json += (i ? "," : "") + std::string("{\"line\":") + problems[i].substr(0, colon) +
-                ",\"message\":\"" + problems[i].substr(colon + 2) + "\"}";
+        json += i ? ",{\"line\":" : "{\"line\":";
+        json += problems[i].substr(0, colon) + ",\"message\":\"" + problems[i].substr(colon + 2) +
+                "\"}";
     }
     return json + "]";
 }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 size_t AddressSpaceBytes()
 {
@@ -69,4 +71,52 @@ void WriteRepeatedLines(const std::string& path, const std::string& head, const 
     {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+std::string RunUnderMemoryLimit(size_t margin, const std::function<std::string()>& work)
+{
+    int pipes[2];
+    if (pipe(pipes) != 0)
+    {
+        return "no pipe for the child";
+    }
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(pipes[0]);
+        std::string text = "no limit";
+        {
+            CMemoryLimit limit(margin);
+            if (limit.IsSet())
+            {
+                text = work();
+            }
+        }
+        const ssize_t written = write(pipes[1], text.data(), text.size());
+        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(pipes[1]);
+    if (child < 0)
+    {
+        close(pipes[0]);
+        return "no child";
+    }
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;)
+    {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipes[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+    {
+        return "the child ended with signal " + std::to_string(WTERMSIG(status));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        return "the child failed";
+    }
+    return text;
 }

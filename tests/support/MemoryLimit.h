@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 
@@ -34,6 +35,15 @@ private:
     struct rlimit m_old;
     bool m_bSet = false;
 };
+
+// Runs work in a forked child under a CMemoryLimit of margin and gives back the text work
+// returned: "no limit" when the limit could not be set, and "the child ended with signal
+// N" or "the child failed" when it did not end by handing its text over. For what must run
+// out of memory where the sanitizers' own reservations do not count, and where the
+// parent must go on with its memory intact.
+//
+//   EXPECT_EQ(RunUnderMemoryLimit(64u << 20, [&] { return Read(file) ? "read" : "no"; }), "no");
+std::string RunUnderMemoryLimit(size_t margin, const std::function<std::string()>& work);
 
 // The address space of this process, in bytes.
 size_t AddressSpaceBytes();

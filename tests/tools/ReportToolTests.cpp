@@ -2,7 +2,7 @@
 // JSON writer on its own.
 #include "CMesh.h"
 #include "CObjReader.h"
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 #include "Json.h"
 #include "SampleTargets.h"
 #include "TestFiles.h"
@@ -78,7 +78,8 @@ CRun Inspect(const std::vector<std::string>& args)
 }
 
 const char kTriangle[] = "v 1 2 3\nv 4 5 6\nv 7 8 9\nvn 0 0 1\nf 1//1 2//1 3//1\n";
-const char kUsage[] = "usage: velmora-inspect [--head HEAD] FILE... | --clusters FILE --head HEAD";
+const char kUsage[] =
+    "usage: velmora-inspect [--head HEAD] FILE... | --clusters FILE --head HEAD | --version";
 } // namespace
 
 TEST(InspectTest, DescribesAMeshOnOneLine)
@@ -282,6 +283,11 @@ TEST(InspectTest, UsageErrorsAndHelp)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(std::string(kUsage) + "\n", 0), 0u);
     EXPECT_EQ(help.err, "");
+    // What manual-page tools read: one line, the program and the project's version.
+    CRun version = Inspect({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "velmora-inspect " VELMORA_PROJECT_VERSION "\n");
+    EXPECT_EQ(version.err, "");
 
     // After "--", a name that starts with a dash is a file.
     CRun dashed = Inspect({"--", "--help"});

@@ -2,7 +2,7 @@
 // dialogs they ask with, what they write and add, the round trip through a fresh model,
 // and the refusals, each of which adds nothing and leaves the document, the head and the
 // weights alone.
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 #include "CommonDialogs.h"
 #include "FormViewFixture.h"
 

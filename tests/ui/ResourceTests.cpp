@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 TEST(ResourceTest, AcceleratorsBecomeTheirKeys)
@@ -77,6 +78,63 @@ TEST(ResourceTest, MenuHasFourPopupsAndPropertiesHoldsFaceShape)
     EXPECT_EQ(blendItems,
               (std::vector<std::string>{"&Add Blend Shapes...", "Blend Shape &Weights"}));
     EXPECT_EQ(faceShapeParent, "&Edit/P&roperties");
+}
+
+// Every command of the menu and the toolbar has its string: the prompt the status bar
+// shows, then "\n" and the tooltip. The table names the two kinds of command that keep
+// the framework's strings as they are: a recent file's item has a prompt and no tooltip
+// (it is never a button), and Print has no string at all, so its button shows neither.
+TEST(ResourceTest, EveryMenuItemAndToolbarCommandHasItsPromptAndTooltip)
+{
+    VelmoraRegisterStringTable();
+    VelmoraRegisterMenus();
+    const std::vector<CMenuTemplateItem>* menu = AfxFindMenu(IDR_MAINFRAME);
+    const CToolBarTemplate* toolBar = AfxFindToolBar(IDR_MAINFRAME);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(toolBar, nullptr);
+    const std::set<UINT> promptOnly = {ID_FILE_MRU_FILE1};
+    const std::set<UINT> noString = {ID_FILE_PRINT};
+
+    std::map<UINT, std::string> commands; // id -> where it is
+    for (const CMenuTemplateItem& item : *menu)
+    {
+        if (!(item.m_nFlags & (MF_POPUP | MF_END | MF_SEPARATOR)))
+        {
+            commands.emplace(item.m_nID, std::string("menu item ") + item.m_lpszText);
+        }
+    }
+    for (UINT id : toolBar->m_ids)
+    {
+        if (id != ID_SEPARATOR)
+        {
+            commands.emplace(id, "toolbar button");
+        }
+    }
+    ASSERT_GT(commands.size(), 15u);
+    for (const auto& [id, where] : commands)
+    {
+        SCOPED_TRACE(where + " (" + std::to_string(id) + ")");
+        CString text;
+        const BOOL found = AfxLoadString(id, text);
+        if (noString.count(id))
+        {
+            EXPECT_FALSE(found);
+            continue;
+        }
+        ASSERT_TRUE(found);
+        const std::string string(static_cast<LPCTSTR>(text));
+        const size_t newline = string.find('\n');
+        const std::string prompt = string.substr(0, newline);
+        EXPECT_FALSE(prompt.empty());
+        if (promptOnly.count(id))
+        {
+            EXPECT_EQ(newline, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(newline, std::string::npos);
+        EXPECT_FALSE(string.substr(newline + 1).empty());
+        EXPECT_EQ(string.find('\n', newline + 1), std::string::npos);
+    }
 }
 
 TEST(ResourceTest, IconsHaveBothSizesWithTransparentCornersAndTheClusterPictures)

@@ -4,6 +4,7 @@
 // every face, and so do the pixels, on the sample head with three blend shapes and on
 // small meshes with every kind of face the arrays treat apart.
 #include "GLTestSupport.h"
+#include "HeadViewFixture.h"
 #include "ViewTestSupport.h"
 
 #include "BlendShape.h"
@@ -21,25 +22,14 @@ namespace
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
-class BatchedFrameTest : public ::testing::Test
+class BatchedFrameTest : public CHeadViewFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::BeginRecording();
-        ASSERT_TRUE(m_wnd.Create(nullptr, "Sel window", WS_CHILD, RECT{0, 0, kWidth, kHeight},
-                                 nullptr, 157));
-    }
+    BatchedFrameTest() : CHeadViewFixture(kWidth, kHeight) {}
     void TearDown() override
     {
-        m_wnd.SetMesh(nullptr);
-        m_wnd.DestroyWindow();
         FrameBatch().SetFacesPerPart(CFrameBatch::kFacesPerPart);
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::EndRecording();
+        CHeadViewFixture::TearDown();
     }
 
     void SetMode(bool lit)
@@ -149,7 +139,6 @@ protected:
         return count;
     }
 
-    CSelWnd m_wnd;
 };
 
 int DifferingPixels(const QImage& a, const QImage& b)

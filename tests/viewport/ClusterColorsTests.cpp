@@ -3,6 +3,7 @@
 // newest cluster winning a shared face; no tint through the head; and the frame left
 // exactly as it was when there is nothing to show.
 #include "GLTestSupport.h"
+#include "HeadViewFixture.h"
 #include "ViewTestSupport.h"
 
 #include "BlendShape.h"
@@ -22,31 +23,16 @@ namespace
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
-class ClusterColorsTest : public ::testing::Test
+class ClusterColorsTest : public CHeadViewFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::BeginRecording();
-        ASSERT_TRUE(m_wnd.Create(nullptr, "Sel window", WS_CHILD, RECT{0, 0, kWidth, kHeight},
-                                 nullptr, 157));
-    }
-    void TearDown() override
-    {
-        m_wnd.SetMesh(nullptr);
-        m_wnd.DestroyWindow();
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::EndRecording();
-    }
+    ClusterColorsTest() : CHeadViewFixture(kWidth, kHeight) {}
 
     // theApp owns the cluster.
     Cluster* AddCluster(COLORREF color, const std::vector<DWORD>& faces)
     {
         auto* cluster = new Cluster;
-        cluster->m_name = "c";
+        cluster->m_name = CString("c");
         cluster->m_color = color;
         for (DWORD f : faces)
         {
@@ -87,7 +73,6 @@ protected:
         return QPoint(static_cast<int>(wx), static_cast<int>(wy));
     }
 
-    CSelWnd m_wnd;
 };
 
 int DifferingPixels(const QImage& a, const QImage& b)

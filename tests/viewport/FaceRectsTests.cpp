@@ -1,6 +1,7 @@
 // The face rectangles and the pick against the plain way of computing them: a gluProject
 // call per corner, and a scan of every rectangle per pick. Both must agree exactly, on
 // the sample head and on random meshes, at ordinary and at extreme cameras.
+#include "HeadViewFixture.h"
 #include "ViewTestSupport.h"
 
 #include "CObjReader.h"
@@ -312,26 +313,18 @@ std::vector<CCamera> Cameras(float height, float nearZ)
     return cameras;
 }
 
-class FaceRectsTest : public ::testing::Test
+class FaceRectsTest : public CHeadViewFixture<>
 {
 protected:
+    FaceRectsTest() : CHeadViewFixture(100, 100) {}
     void SetUp() override
     {
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::BeginRecording();
-        ASSERT_TRUE(
-            m_wnd.Create(nullptr, "Sel window", WS_CHILD, RECT{0, 0, 100, 100}, nullptr, 157));
+        CHeadViewFixture::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         ASSERT_NE(m_wnd.m_hRC, nullptr);
-    }
-    void TearDown() override
-    {
-        theApp.m_pCurrentCluster = nullptr;
-        m_wnd.SetMesh(nullptr);
-        m_wnd.DestroyWindow();
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::EndRecording();
     }
 
     // The meshes of every case: the sample head, a closed-mesh-like random mesh (more
@@ -364,7 +357,6 @@ protected:
         glLoadIdentity();
     }
 
-    CSelWnd m_wnd;
 };
 
 float Height(const CMesh& mesh)

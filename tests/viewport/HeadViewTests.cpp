@@ -2,6 +2,7 @@
 // the drawing modes, where deformed corners are drawn (OpenGL feedback), and the lit and
 // wireframe pictures.
 #include "GLTestSupport.h"
+#include "HeadViewFixture.h"
 #include "ViewTestSupport.h"
 
 #include "BlendDeform.h"
@@ -33,27 +34,10 @@ public:
     int m_nRenders = 0;
 };
 
-class HeadViewTest : public ::testing::Test
+class HeadViewTest : public CHeadViewFixture<CCountingSelWnd>
 {
 protected:
-    void SetUp() override
-    {
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::BeginRecording();
-        CMessageBoxSeam::Take();
-    }
-    void TearDown() override
-    {
-        if (m_wnd.IsWindow())
-        {
-            m_wnd.SetMesh(nullptr);
-            m_wnd.DestroyWindow();
-        }
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::EndRecording();
-    }
+    HeadViewTest() : CHeadViewFixture() {}
 
     void CreateHidden()
     {
@@ -78,7 +62,6 @@ protected:
     void Settle() { PumpFor(60); }
 
     CHostFrame m_frame;
-    CCountingSelWnd m_wnd;
 };
 
 void ExpectVector(const CVector3& v, float x, float y, float z, float tolerance = 1e-5f)

@@ -3,6 +3,7 @@
 // 100 - y), and depth grows towards the viewer with z, so the geometry of each case is
 // read off its numbers.
 #include "GLTestSupport.h"
+#include "HeadViewFixture.h"
 #include "ViewTestSupport.h"
 
 #include "Cluster.h"
@@ -46,26 +47,18 @@ CSquare Elsewhere()
     return CSquare{90, 90, 92, 92, 0};
 }
 
-class PickingTest : public ::testing::Test
+class PickingTest : public CHeadViewFixture<>
 {
 protected:
+    PickingTest() : CHeadViewFixture(100, 100) {}
     void SetUp() override
     {
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::BeginRecording();
-        CMessageBoxSeam::Take();
-        ASSERT_TRUE(
-            m_wnd.Create(nullptr, "Sel window", WS_CHILD, RECT{0, 0, 100, 100}, nullptr, 157));
+        CHeadViewFixture::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         theApp.m_pCurrentCluster = &m_cluster;
-    }
-    void TearDown() override
-    {
-        m_wnd.SetMesh(nullptr);
-        m_wnd.DestroyWindow();
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::EndRecording();
     }
 
     // Attaches the mesh as it is (not centred) and computes its rectangles in the
@@ -93,7 +86,6 @@ protected:
         return out;
     }
 
-    CSelWnd m_wnd;
     Cluster m_cluster;
 };
 } // namespace

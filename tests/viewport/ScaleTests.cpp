@@ -5,6 +5,7 @@
 // under the pointer's device pixel, and a drag must turn the head as far per logical
 // pixel as at scale 1.
 #include "GLTestSupport.h"
+#include "HeadViewFixture.h"
 #include "ViewTestSupport.h"
 
 #include "Cluster.h"
@@ -59,30 +60,22 @@ std::unique_ptr<CMesh> Grid(int columns, int rows, float x0, float y0, float x1,
     return BuildMesh(vertices, faces, {{0, 0, 1}});
 }
 
-class ScaledViewTest : public ::testing::Test
+class ScaledViewTest : public CHeadViewFixture<>
 {
 protected:
+    // Hidden: never swapped, so the back buffer keeps each frame for reading, and no
+    // other window on the screen can cover it.
+    ScaledViewTest() : CHeadViewFixture(kWidth, kHeight) {}
     void SetUp() override
     {
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::BeginRecording();
-        CMessageBoxSeam::Take();
-        // Hidden: never swapped, so the back buffer keeps each frame for reading, and no
-        // other window on the screen can cover it.
-        ASSERT_TRUE(m_wnd.Create(nullptr, "Sel window", WS_CHILD, RECT{0, 0, kWidth, kHeight},
-                                 nullptr, 157));
+        CHeadViewFixture::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         ASSERT_DOUBLE_EQ(m_wnd.GetDevicePixelRatio(), ExpectedScale())
             << "the suite runs at the scale QT_SCALE_FACTOR names";
         theApp.m_pCurrentCluster = &m_cluster;
-    }
-    void TearDown() override
-    {
-        m_wnd.SetMesh(nullptr);
-        m_wnd.DestroyWindow();
-        theApp.ResetModel();
-        ResetCamera();
-        CMessageBoxSeam::EndRecording();
     }
 
     // A mouse event on the view's surface at a position in logical pixels, which may
@@ -103,7 +96,6 @@ protected:
              Qt::ShiftModifier);
     }
 
-    CSelWnd m_wnd;
     Cluster m_cluster;
 };
 } // namespace

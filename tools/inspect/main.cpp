@@ -8,7 +8,7 @@
 // 1 otherwise, 2 for a usage error.
 #include "CMesh.h"
 #include "CObjReader.h"
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 #include "Json.h"
 #include "MeshTopology.h"
 
@@ -25,7 +25,8 @@
 
 namespace
 {
-const char kUsage[] = "usage: velmora-inspect [--head HEAD] FILE... | --clusters FILE --head HEAD";
+const char kUsage[] =
+    "usage: velmora-inspect [--head HEAD] FILE... | --clusters FILE --head HEAD | --version";
 
 void PrintHelp()
 {
@@ -53,6 +54,7 @@ void PrintHelp()
         "                are HEAD's), \"reason\" when not, and each cluster's \"name\" and\n"
         "                its numbers of \"faces\" and \"vertices\".\n"
         "  --help        show this help.\n"
+        "  --version     print the version.\n"
         "  --            every argument after it is a FILE.\n"
         "\n"
         "Exit status: 0 when every file was read (and fits the head), 1 otherwise, 2 for a\n"
@@ -237,6 +239,11 @@ try
         else if (arg == "--help" || arg == "-h")
         {
             PrintHelp();
+            return 0;
+        }
+        else if (arg == "--version")
+        {
+            std::printf("velmora-inspect %s\n", VELMORA_VERSION);
             return 0;
         }
         else if (arg == "--head")

@@ -1,4 +1,4 @@
-#include "ClusterFile.h"
+#include "CClusterFile.h"
 
 #include "CMesh.h"
 #include "JsonValue.h"

@@ -1,4 +1,4 @@
-#include "ObjSource.h"
+#include "CObjSource.h"
 
 #include "StdioFile.h"
 

@@ -1,4 +1,4 @@
-#include "ObjWriter.h"
+#include "CObjWriter.h"
 
 #include "CMesh.h"
 #include "CVector3.h"

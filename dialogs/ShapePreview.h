@@ -12,7 +12,7 @@
 // picture; nothing is reported.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 
 #include <atomic>
 #include <memory>

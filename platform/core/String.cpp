@@ -1,4 +1,4 @@
-#include "CString.h"
+#include "String.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -18,7 +18,7 @@
 // file too big for memory is an error like any other.
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "PlatformTypes.h"
 
 #include <cstdint>

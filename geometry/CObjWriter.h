@@ -15,7 +15,7 @@
 // (the reader stores w as 0).
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "StdioFile.h"
 
 #include <cstddef>

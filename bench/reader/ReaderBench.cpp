@@ -7,6 +7,7 @@
 // processor away from a read for a while.
 //
 //   velmora-reader-bench [--quads N] [--runs R] [--keep FILE]
+#include "BenchSupport.h"
 #include "CMesh.h"
 #include "CObjReader.h"
 
@@ -41,61 +42,6 @@ struct CResult
 double Seconds(const struct timeval& t)
 {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-// A subdivided sphere standing in for a head: (n + 1)^2 positions, texture coordinates and
-// normals, n^2 quads with corners a/b/c.
-void WriteHead(const char* path, int n)
-{
-    FILE* out = std::fopen(path, "w");
-    if (!out)
-    {
-        std::perror(path);
-        std::exit(2);
-    }
-    std::fprintf(out, "# generated head\no head\n");
-    const double pi = 3.14159265358979323846;
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        for (int i = 0; i <= n; ++i)
-        {
-            double theta = pi * i / n;
-            for (int j = 0; j <= n; ++j)
-            {
-                double phi = 2 * pi * j / n;
-                double x = std::sin(theta) * std::cos(phi);
-                double y = std::cos(theta);
-                double z = std::sin(theta) * std::sin(phi);
-                if (pass == 0)
-                {
-                    std::fprintf(out, "v %.6f %.6f %.6f\n", 9.5 * x, 12.25 * y, 10.0 * z);
-                }
-                else if (pass == 1)
-                {
-                    std::fprintf(out, "vt %.6f %.6f\n", static_cast<double>(j) / n,
-                                 static_cast<double>(i) / n);
-                }
-                else
-                {
-                    std::fprintf(out, "vn %.6f %.6f %.6f\n", x, y, z);
-                }
-            }
-        }
-    }
-    std::fprintf(out, "g skin\nusemtl skin\ns 1\n");
-    for (int i = 0; i < n; ++i)
-    {
-        for (int j = 0; j < n; ++j)
-        {
-            int a = i * (n + 1) + j + 1;
-            int b = a + 1;
-            int c = b + n + 1;
-            int d = a + n + 1;
-            std::fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c,
-                         d, d, d);
-        }
-    }
-    std::fclose(out);
 }
 
 long long ReadOurs(const char* path)
@@ -173,16 +119,11 @@ CResult RunChild(long long (*read)(const char*), const char* path, long* peakKiB
     CResult result;
     ssize_t got = ::read(fds[0], &result, sizeof result);
     close(fds[0]);
-    int status = 0;
-    struct rusage usage;
-    std::memset(&usage, 0, sizeof usage);
-    wait4(pid, &status, 0, &usage);
-    if (got != sizeof result || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WaitForChild(pid, peakKiB) || got != sizeof result)
     {
         std::fprintf(stderr, "a reader's child process failed\n");
         std::exit(2);
     }
-    *peakKiB = usage.ru_maxrss;
     return result;
 }
 
@@ -206,8 +147,7 @@ template <typename F> double Median(const std::vector<CResult>& runs, F value)
     {
         values.push_back(value(r));
     }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return ::Median(std::move(values));
 }
 } // namespace
 
@@ -251,7 +191,10 @@ int main(int argc, char** argv)
         close(fd);
         path = pattern;
     }
-    WriteHead(path.c_str(), quads);
+    if (!WriteHead(path, CBenchHead{quads, quads}))
+    {
+        return 2;
+    }
     struct stat st;
     stat(path.c_str(), &st);
     double megabytes = static_cast<double>(st.st_size) / 1e6;

@@ -369,3 +369,17 @@ TEST_F(SettingsTest, UnreadableAndUnwritableFiles)
     ASSERT_EQ(::chmod(m_ini.c_str(), 0644), 0);
     EXPECT_EQ(ReadWholeFile(m_ini), content);
 }
+
+TEST(ProfileTest, AbsentValueIsEmptyAndWritesPersist)
+{
+    TempDir dir;
+    CProfile::SetFolder(dir.path().c_str());
+    CProfile::SetApplicationName("velmora-test");
+    EXPECT_EQ(CProfile::GetProfileString("System", "FaceShapeName", ""), "");
+    EXPECT_TRUE(CProfile::WriteProfileString("System", "FaceShapeName", "/tmp/head.obj"));
+    EXPECT_EQ(CProfile::GetProfileString("System", "FaceShapeName", ""), "/tmp/head.obj");
+    std::string ini = ReadWholeFile(dir.File("velmora-test.ini"));
+    EXPECT_NE(ini.find("[System]"), std::string::npos);
+    EXPECT_NE(ini.find("FaceShapeName=/tmp/head.obj"), std::string::npos);
+    CProfile::SetFolder("");
+}

@@ -1,10 +1,7 @@
-// CReplaceFile and CObjWriter::WriteFile: a file is replaced whole or not at all. Every
-// failure leaves the file that was there as it was, leaves nothing beside it, and names
-// the file and the reason.
+// CReplaceFile and AfxSaveFile: a file is replaced whole or not at all. Every failure
+// leaves the file that was there as it was, leaves nothing beside it, and names the file
+// and the reason.
 #include "AsOtherUser.h"
-#include "CMesh.h"
-#include "CObjReader.h"
-#include "ObjWriter.h"
 #include "SaveFile.h"
 #include "TestFiles.h"
 
@@ -12,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <dirent.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -140,22 +138,59 @@ TEST(ReplaceFileTest, AFailureKeepsTheFileThatWasThereAndNamesItsReason)
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"mix.obj", "pipe.obj", "shapes"}));
 }
 
-TEST(ReplaceFileTest, AnObjWrittenToAFileReadsBackAndAFailedOneLeavesTheOldFile)
+TEST(SaveFileTest, ReplacesWholeOrNotAtAll)
 {
     TempDir dir;
-    CObjReader reader;
-    const std::string obj = "v 0.5 1 2\nv 3 4 5\nv 6 7 8\nf 1 2 3\n";
-    reader.LoadFromMemory(obj.data(), obj.size());
-    ASSERT_NE(reader.m_pMesh, nullptr);
-    const std::string path = dir.Write("out.obj", "precious");
-    CObjWriter writer(*reader.m_pMesh);
-    CFileException error;
-    ASSERT_TRUE(writer.WriteFile(path.c_str(), &error)) << error.GetErrorMessage().str();
-    EXPECT_EQ(ReadWholeFile(path), obj);
+    const std::string path = dir.File("out.json");
+    ASSERT_TRUE(AfxSaveFile(path.c_str(), "first"));
+    EXPECT_EQ(ReadWholeFile(path), "first");
+    struct stat info
+    {
+    };
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(AfxSaveFile(path.c_str(), std::string("sec\0ond", 7)));
+    EXPECT_EQ(ReadWholeFile(path), std::string("sec\0ond", 7));
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 
-    const std::string blocked = dir.path() + "/blocked.obj";
-    ASSERT_EQ(::mkdir(blocked.c_str(), 0755), 0);
-    EXPECT_FALSE(writer.WriteFile(blocked.c_str(), &error));
-    EXPECT_EQ(error.GetErrorMessage().str(), blocked + ": it is a directory");
-    EXPECT_EQ(ReadWholeFile(path), obj);
+    // Through a link, the file it points to is replaced and the link stays.
+    const std::string link = dir.File("link.json");
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(AfxSaveFile(link.c_str(), "third"));
+    EXPECT_EQ(ReadWholeFile(path), "third");
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+
+    struct Case
+    {
+        std::string path;
+        std::string message;
+    };
+    const std::string readOnly = dir.Write("readonly.json", "kept");
+    chmod(readOnly.c_str(), 0444);
+    const Case refused[] = {
+        {readOnly, readOnly + ": access is denied"},
+        {dir.File("missing/out.json"),
+         dir.File("missing/out.json") + ": the folder does not exist"},
+        {dir.path(), dir.path() + ": it is a directory"},
+        {"", ": the file does not exist"},
+    };
+    for (const Case& c : refused)
+    {
+        CFileException error;
+        EXPECT_FALSE(AfxSaveFile(c.path.c_str(), "new", &error)) << c.path;
+        EXPECT_EQ(std::string(error.GetErrorMessage().GetString()), c.message);
+    }
+    EXPECT_EQ(ReadWholeFile(readOnly), "kept");
+    // Nothing is left beside the files.
+    int entries = 0;
+    if (DIR* folder = opendir(dir.path().c_str()))
+    {
+        while (dirent* entry = readdir(folder))
+        {
+            entries += entry->d_name[0] != '.';
+        }
+        closedir(folder);
+    }
+    EXPECT_EQ(entries, 3); // out.json, link.json, readonly.json
 }

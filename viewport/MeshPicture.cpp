@@ -1,22 +1,23 @@
 #include "MeshPicture.h"
 
 #include "CMesh.h"
+#include "HeadLook.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// The head view's look: its clear colour, the skin material, the two directional lights
-// (eye coordinates, ambient 0.3 and diffuse 0.7 each) and OpenGL's global ambient 0.2.
-constexpr float kBackground = 0.3f;
-constexpr float kSkin[3] = {0.625f, 0.4576f, 0.3759f};
-constexpr float kAmbient = 0.2f + 2 * 0.3f;
-constexpr float kDiffuse = 0.7f;
-constexpr float kLight0[3] = {-500.0f, 150.0f, -150.0f};
-constexpr float kLight1[3] = {500.0f, 150.0f, -150.0f};
-constexpr double kFieldOfView = 10.0; // degrees, vertical
-constexpr double kDistancePerHalfHeight = 15.0;
+// The head view's look (HeadLook.h): each light adds its ambient part, OpenGL's global
+// ambient adds its own, and the diffuse parts follow the lights' directions.
+constexpr float kBackground = kHeadClearColor[0];
+constexpr const float* kSkin = kHeadSkin;
+constexpr float kAmbient = kHeadGlobalAmbient + 2 * kHeadLightAmbient[0];
+constexpr float kDiffuse = kHeadLightDiffuse[0];
+constexpr const float* kLight0 = kHeadLight0Position;
+constexpr const float* kLight1 = kHeadLight1Position;
+constexpr double kFieldOfView = kHeadFieldOfView; // degrees, vertical
+constexpr double kDistancePerHalfHeight = kHeadDistancePerHalfHeight;
 constexpr int kSamples = 2; // per pixel, each way
 
 struct Vec
