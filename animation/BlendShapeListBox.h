@@ -56,7 +56,7 @@ public:
     // The summary box's text and details of the last Add Blend Shapes (for tests).
     const CString& GetLastSummary() const { return m_lastSummary; }
     const CString& GetLastSummaryDetails() const { return m_lastDetails; }
-    // The most files the last Add Blend Shapes had in memory at once while reading.
+    // The most files the last Add Blend Shapes read at once.
     int GetLastReadsInFlight() const { return m_nLastReadsInFlight; }
 
 private:

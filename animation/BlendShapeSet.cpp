@@ -121,15 +121,17 @@ CString OneParagraph(const CString& text)
 
 // ---------------------------------------------------------------- the read of one file
 
-// The read of one file of the set and, when its counts are the head's, the comparison of
-// its faces with the head's, both on a worker (the head does not change while the set's
-// modal progress runs).
+// The read of one file of the set on a worker (the head does not change while the set's
+// modal progress runs): when its counts are the head's, its faces are compared with the
+// head's, and when they are the same its deltas are made there too and the target mesh
+// freed, so that a file read and waiting for its turn holds only its deltas.
 class CBlendShapeReadJob : public CObjReadJob
 {
 public:
     CBlendShapeReadJob(CString path, const CMesh* head) : CObjReadJob(std::move(path)), m_pHead(head)
     {
     }
+    ~CBlendShapeReadJob() override { ReleaseBlendShape(m_pRecord); }
 
     void Run() override
     {
@@ -144,6 +146,16 @@ public:
         {
             m_topology = CompareTopology(*m_pHead, *target);
             m_bCompared = true;
+            if (!m_topology.m_bSameFaces || m_topology.m_bPermutedVertices)
+            {
+                return; // refused: the mesh stays for the message
+            }
+            m_pRecord = new BlendShape;
+            m_pRecord->m_fileName = m_path;
+            m_pRecord->m_name = BlendShapeNameFromPath(m_path);
+            m_pRecord->m_pTargetMesh = m_reader.Detach();
+            m_nMade = MakeBlendShapeDeltas(*m_pRecord, *m_pHead);
+            ReleaseBlendShapeTarget(m_pRecord);
         }
         catch (const std::bad_alloc&)
         {
@@ -151,10 +163,24 @@ public:
         }
     }
 
+    double HeldBytes() const override
+    {
+        if (m_pRecord)
+        {
+            return sizeof(CVector3) *
+                   (static_cast<double>(m_pRecord->m_nVertexDeltas) + m_pRecord->m_nNormalDeltas);
+        }
+        return CObjReadJob::HeldBytes();
+    }
+
     const CMesh* m_pHead;
     CTopologyComparison m_topology;
     bool m_bCompared = false;
     bool m_bCompareOutOfMemory = false;
+    // Made on the worker for a file that fits: names and deltas, no target; m_nMade is
+    // what MakeBlendShapeDeltas gave.
+    BlendShape* m_pRecord = nullptr;
+    int m_nMade = -1;
 };
 
 // ---------------------------------------------------------------- the run
@@ -193,7 +219,7 @@ bool CBlendShapeSetRun::IsReading() const
 
 int CBlendShapeSetRun::GetMaxReadsInFlight() const
 {
-    return m_pPool->GetMaxInFlight();
+    return m_pPool->GetMaxRunning();
 }
 
 void CBlendShapeSetRun::Cancel()
@@ -263,68 +289,63 @@ void CBlendShapeSetRun::RefuseRest(const CString& reason)
 void CBlendShapeSetRun::Handle(CBlendShapeReadJob& job)
 {
     const CString& path = job.m_path;
-    auto record = std::unique_ptr<BlendShape, void (*)(BlendShape*)>(new BlendShape,
-                                                                    ReleaseBlendShape);
-    record->m_fileName = path;
-    record->m_name = BlendShapeNameFromPath(path);
-    record->m_pTargetMesh = job.m_reader.Detach();
-    m_lastName = record->m_name;
-    if (record->m_pTargetMesh && m_onStatus)
+    m_lastName = BlendShapeNameFromPath(path);
+    if (m_onStatus && (job.m_reader.m_pMesh || job.m_pRecord))
     {
         CString problems = ReadProblemsText(path, job.m_reader);
         m_onStatus(problems.IsEmpty() ? AfxLoadString(AFX_IDS_IDLEMESSAGE) : problems);
     }
-    CString reason = BlendShapeRejectReason(*record, job.m_reader.m_error);
-    if (!reason.IsEmpty())
+    if (job.m_bCompareOutOfMemory || (job.m_pRecord && job.m_nMade == kBlendShapeOutOfMemory))
     {
+        m_bStopped = true;
+        const double bytes =
+            sizeof(CVector3) * 2.0 * (theApp.m_pHeadMesh ? theApp.m_pHeadMesh->m_nVertices : 0);
+        m_stopReason.Format("There was not enough memory to add \"%s\" (its deltas need about "
+                            "%s); the set stopped there.",
+                            path.GetString(), GigabytesText(bytes).GetString());
+        return;
+    }
+    if (!job.m_pRecord)
+    {
+        // Refused: the reasons New blend shape gives.
+        auto record = std::unique_ptr<BlendShape, void (*)(BlendShape*)>(new BlendShape,
+                                                                        ReleaseBlendShape);
+        record->m_fileName = path;
+        record->m_name = m_lastName;
+        record->m_pTargetMesh = job.m_reader.Detach();
+        CString reason = BlendShapeRejectReason(*record, job.m_reader.m_error);
+        if (reason.IsEmpty() && job.m_bCompared)
+        {
+            reason = BlendShapeTopologyText(*record, job.m_topology);
+            if (!reason.IsEmpty())
+            {
+                reason += " Add it with New blend shape if you mean to.";
+            }
+        }
+        if (reason.IsEmpty())
+        {
+            reason.Format("\"%s\" could not be added.", path.GetString());
+        }
         Refuse(path, OneParagraph(reason));
         return;
     }
-    if (job.m_bCompareOutOfMemory)
-    {
-        m_bStopped = true;
-        m_stopReason.Format("There was not enough memory to compare \"%s\" with the head; the "
-                            "set stopped there.",
-                            path.GetString());
-        return;
-    }
-    if (job.m_bCompared)
-    {
-        CString what = BlendShapeTopologyText(*record, job.m_topology);
-        if (!what.IsEmpty())
-        {
-            Refuse(path, what + " Add it with New blend shape if you mean to.");
-            return;
-        }
-    }
+    BlendShape* record = job.m_pRecord;
     const int index = m_list.AddString(record->m_name);
-    const int slot = index < 0 ? -1 : theApp.AddBlendShape(record.get());
+    const int slot = index < 0 || job.m_nMade < 0 ? -1 : theApp.RegisterBlendShape(record);
     if (slot < 0)
     {
         if (index >= 0)
         {
             m_list.DeleteString(static_cast<UINT>(index));
         }
-        if (slot == kBlendShapeOutOfMemory)
-        {
-            const CMesh& target = *record->m_pTargetMesh;
-            const double bytes =
-                sizeof(CVector3) * (static_cast<double>(target.m_nVertices) + target.m_nNormals);
-            m_bStopped = true;
-            m_stopReason.Format("There was not enough memory for the deltas of \"%s\" (about "
-                                "%s); the set stopped there.",
-                                path.GetString(), GigabytesText(bytes).GetString());
-            return;
-        }
         CString text;
         text.Format("\"%s\" could not be added.", path.GetString());
         Refuse(path, text);
         return;
     }
-    m_list.SetItemData(index, reinterpret_cast<DWORD_PTR>(record.get()));
-    BlendShape* registered = record.release();
-    ReleaseBlendShapeTarget(registered);
-    m_added.push_back(CAdded{slot, registered->m_name, path});
+    job.m_pRecord = nullptr; // the application owns it now
+    m_list.SetItemData(index, reinterpret_cast<DWORD_PTR>(record));
+    m_added.push_back(CAdded{slot, record->m_name, path});
     if (m_onAdded)
     {
         m_onAdded(slot);

@@ -8,7 +8,7 @@
 //   run.Summary(text, details);
 #pragma once
 
-#include "CString.h"
+#include "String.h"
 #include "ReadPool.h"
 
 #include <functional>

@@ -18,7 +18,14 @@ struct BlendShape
     CVector3* m_normalDeltas = nullptr; // owned; m_nNormalDeltas elements
     int m_nVertexDeltas = 0;
     int m_nNormalDeltas = 0;
+    bool m_bFiniteDeltas = false; // every vertex delta is a finite number
 };
+
+// The deltas of the record's target against head, as registration makes them (the target
+// is centred first); safe on any thread while head does not change. 0, -1 when there is
+// no target or its vertex or normal count is not head's, or kBlendShapeOutOfMemory
+// (nothing made, the target not moved).
+int MakeBlendShapeDeltas(BlendShape& blendShape, const CMesh& head);
 
 // Frees the record with everything it owns: its two delta arrays, its target mesh and its
 // strings. A null record is nothing to free.

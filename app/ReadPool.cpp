@@ -7,9 +7,10 @@
 
 namespace
 {
-// A mesh holds about this many bytes for each byte of its OBJ text (positions and
-// normals as 24-byte vectors, four indices a corner), with room for the reader's buffer.
-constexpr double kMeshBytesPerFileByte = 2.0;
+// A mesh holds about this many bytes for each byte of its OBJ text: 0.88 for a head of
+// textured quads with normals (positions, texture coordinates and normals as 24-byte
+// vectors, three lists of indices a face), with room for the reader's buffer.
+constexpr double kMeshBytesPerFileByte = 1.0;
 constexpr double kMinJobBytes = 1024.0 * 1024.0;
 } // namespace
 
@@ -26,8 +27,14 @@ void CObjReadJob::Run()
     m_reader.Load(m_path);
 }
 
+double CObjReadJob::HeldBytes() const
+{
+    return m_reader.m_pMesh && !m_reader.m_bDetached ? m_estimate : 0.0;
+}
+
 CReadPool::CReadPool(std::vector<std::unique_ptr<CReadJob>> jobs, int threads, double budgetBytes)
-    : m_jobs(std::move(jobs)), m_done(m_jobs.size(), 0), m_budget(budgetBytes)
+    : m_jobs(std::move(jobs)), m_done(m_jobs.size(), 0), m_charged(m_jobs.size(), 0.0),
+      m_budget(budgetBytes)
 {
     int n = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
     m_nThreads = std::clamp(n, 1, std::max(1, static_cast<int>(m_jobs.size())));
@@ -81,13 +88,17 @@ void CReadPool::Work()
             return;
         }
         const size_t i = m_nextStart++;
-        m_inFlightBytes += m_jobs[i]->EstimatedBytes();
+        m_charged[i] = m_jobs[i]->EstimatedBytes();
+        m_inFlightBytes += m_charged[i];
         m_nMaxInFlight = std::max(m_nMaxInFlight, ++m_nInFlight);
-        ++m_nRunning;
+        m_nMaxRunning = std::max(m_nMaxRunning, ++m_nRunning);
         CReadJob* job = m_jobs[i].get();
         lock.unlock();
         job->Run();
+        const double held = job->HeldBytes();
         lock.lock();
+        m_inFlightBytes += held - m_charged[i];
+        m_charged[i] = held;
         m_done[i] = 1;
         --m_nRunning;
         m_changed.notify_all();
@@ -106,11 +117,14 @@ bool CReadPool::TakeNext(std::unique_ptr<CReadJob>& job, int waitMs)
     {
         // No thread could be started: the job runs here.
         m_nextStart = std::max(m_nextStart, i + 1);
-        m_inFlightBytes += m_jobs[i]->EstimatedBytes();
+        m_charged[i] = m_jobs[i]->EstimatedBytes();
+        m_inFlightBytes += m_charged[i];
         m_nMaxInFlight = std::max(m_nMaxInFlight, ++m_nInFlight);
         lock.unlock();
         m_jobs[i]->Run();
         lock.lock();
+        m_inFlightBytes += m_jobs[i]->HeldBytes() - m_charged[i];
+        m_charged[i] = m_jobs[i]->HeldBytes();
         m_done[i] = 1;
     }
     else if (!m_changed.wait_for(lock, std::chrono::milliseconds(std::max(0, waitMs)),
@@ -120,7 +134,7 @@ bool CReadPool::TakeNext(std::unique_ptr<CReadJob>& job, int waitMs)
         return false;
     }
     job = std::move(m_jobs[i]);
-    m_inFlightBytes -= job->EstimatedBytes();
+    m_inFlightBytes -= m_charged[i];
     --m_nInFlight;
     ++m_nextTake;
     m_changed.notify_all();
@@ -162,4 +176,10 @@ bool CReadPool::IsRunning() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_nRunning > 0;
+}
+
+int CReadPool::GetMaxRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nMaxRunning;
 }

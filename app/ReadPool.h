@@ -14,7 +14,7 @@
 #pragma once
 
 #include "CObjReader.h"
-#include "CString.h"
+#include "String.h"
 
 #include <condition_variable>
 #include <memory>
@@ -28,8 +28,10 @@ public:
     virtual ~CReadJob() = default;
     // On a worker thread; must not touch the user interface.
     virtual void Run() = 0;
-    // Bytes the job is expected to hold until it is taken back.
+    // Bytes the job is expected to take while it runs.
     virtual double EstimatedBytes() const { return 0.0; }
+    // Bytes it holds once it has run, until it is taken back.
+    virtual double HeldBytes() const { return EstimatedBytes(); }
 };
 
 // The read of one OBJ file; Run leaves the mesh in m_reader (not detached).
@@ -40,6 +42,8 @@ public:
     void Run() override;
     // The file's size times what a mesh takes per byte of OBJ text, at least 1 MB.
     double EstimatedBytes() const override { return m_estimate; }
+    // The estimate while the mesh is kept; 0 once it is gone.
+    double HeldBytes() const override;
 
     CString m_path;
     CObjReader m_reader;
@@ -73,8 +77,9 @@ public:
     int GetCount() const { return static_cast<int>(m_jobs.size()); }
     int GetTaken() const;
     int GetThreadCount() const { return m_nThreads; }
-    // The most jobs that were in flight at one moment.
+    // The most jobs that were in flight at one moment, and the most that ran at once.
     int GetMaxInFlight() const;
+    int GetMaxRunning() const;
 
 private:
     void Work();
@@ -83,6 +88,7 @@ private:
 
     std::vector<std::unique_ptr<CReadJob>> m_jobs;
     std::vector<char> m_done;
+    std::vector<double> m_charged; // what job i counts for in m_inFlightBytes
     std::vector<std::thread> m_workers;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -93,6 +99,7 @@ private:
     double m_inFlightBytes = 0.0;
     int m_nInFlight = 0;
     int m_nRunning = 0;
+    int m_nMaxRunning = 0;
     int m_nMaxInFlight = 0;
     bool m_bCancelled = false;
     bool m_bStarted = false;
