@@ -204,8 +204,7 @@ void CVelmoraView::OnFaceShape()
     CMesh* head = reader->Detach();
     CString readError = reader->m_error;
     const bool outOfMemory = reader->m_bOutOfMemory;
-    const bool faceless = head && head->m_nFaces == 0;
-    CString problems = head ? ReadProblemsText(dlg.m_fileName, *reader, !faceless) : CString();
+    CString text = head ? HeadReadText(dlg.m_fileName, *reader, *head) : CString();
     delete reader;
     if (outOfMemory)
     {
@@ -234,15 +233,6 @@ void CVelmoraView::OnFaceShape()
 
     if (head)
     {
-        CString text;
-        if (faceless)
-        {
-            text = QuotedFileName(dlg.m_fileName) + " has no faces: the head view shows nothing";
-        }
-        if (!problems.IsEmpty())
-        {
-            text = text.IsEmpty() ? problems : text + "; " + problems;
-        }
         if (misfits > 0)
         {
             CString note;
@@ -313,11 +303,13 @@ void CVelmoraView::OnExportClusters()
                     OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kClusterFileFilter,
                     this);
     dlg.m_ofn.lpstrTitle = "Export Clusters";
+    dlg.m_ofn.lpstrInitialDir = theApp.FileDialogFolder(CVelmoraApp::EFileKind::ClusterFile);
     if (dlg.DoModal() != IDOK)
     {
         return;
     }
     const CString path = dlg.GetPathName();
+    theApp.RememberFileFolder(CVelmoraApp::EFileKind::ClusterFile, path);
     CFileException error;
     if (!AfxSaveFile(path, bytes, &error))
     {
@@ -335,11 +327,13 @@ void CVelmoraView::OnImportClusters()
     CFileDialog dlg(TRUE, "json", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kClusterFileFilter,
                     this);
     dlg.m_ofn.lpstrTitle = "Import Clusters";
+    dlg.m_ofn.lpstrInitialDir = theApp.FileDialogFolder(CVelmoraApp::EFileKind::ClusterFile);
     if (dlg.DoModal() != IDOK)
     {
         return;
     }
     const CString path = dlg.GetPathName();
+    theApp.RememberFileFolder(CVelmoraApp::EFileKind::ClusterFile, path);
     CClusterFile file;
     CString problem;
     if (!theApp.m_pHeadMesh)
