@@ -4,6 +4,11 @@
 #include "FormViewFixture.h"
 
 #include "CommonDialogs.h"
+#include "Locales.h"
+
+#include <QToolTip>
+
+#include <clocale>
 
 using namespace form_view_test;
 
@@ -670,5 +675,47 @@ TEST_F(FormViewTest, EveryFileDialogStartsInTheFolderLastUsedForItsKindElseTheHe
     dialog("Save As", saveAs, headFolder, documents.File("notes.velmora"));
     dialog("Open", open, folderOf(documents.File("notes.velmora")));
     dialog("Import Clusters", importClusters, folderOf(clusterFile));
+}
+} // namespace form_view_test
+
+namespace form_view_test
+{
+TEST_F(FormViewTest, EachWeightSliderTipNamesItsSlotsBlendShapeAndTheWeightItDrives)
+{
+    const UINT ids[3] = {IDC_WEIGHT_SLIDER0, IDC_WEIGHT_SLIDER1, IDC_WEIGHT_SLIDER2};
+    auto tips = [&]
+    {
+        std::vector<std::string> texts;
+        for (UINT id : ids)
+        {
+            texts.push_back(m_pView->GetDlgItem(static_cast<int>(id))->GetToolTipText().str());
+        }
+        return texts;
+    };
+    EXPECT_EQ(tips(), (std::vector<std::string>(3, "no blend shape")));
+
+    for (const char* name : {"Jaw open", "Smile"})
+    {
+        auto* shape = new BlendShape;
+        shape->m_name = name;
+        shape->m_fileName = m_headPath.c_str();
+        shape->m_pTargetMesh = ReadMesh(m_headPath);
+        ASSERT_GE(theApp.AddBlendShape(shape), 0);
+    }
+    // Dragged to 65: the tip follows the weight, with a point in every locale.
+    m_pView->OnHScroll(SB_THUMBTRACK, 65, &m_pView->m_weightSlider0);
+    CDecimalCommaLocale comma;
+    ASSERT_FALSE(comma.Name().empty());
+    ASSERT_NE(std::setlocale(LC_ALL, comma.Name().c_str()), nullptr);
+    EXPECT_EQ(tips(), (std::vector<std::string>{"Jaw open: 0.65", "Smile: 0.00", "no blend shape"}));
+    std::setlocale(LC_ALL, "C");
+
+    // What the pointer resting on the slider shows.
+    QWidget* slider = Control(IDC_WEIGHT_SLIDER1);
+    theApp.m_blendWeights[1] = 1.0f;
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), slider->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(slider, &help);
+    EXPECT_EQ(slider->toolTip(), QStringLiteral("Smile: 1.00"));
+    QToolTip::hideText();
 }
 } // namespace form_view_test
