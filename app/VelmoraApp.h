@@ -41,6 +41,10 @@ public:
     // kBlendShapeOutOfMemory (nothing registered, no deltas, the target not moved) when
     // there is no memory for the deltas.
     int AddBlendShape(BlendShape* blendShape);
+    // The second half of AddBlendShape: puts a record whose deltas MakeBlendShapeDeltas
+    // made against this head into the next slot; -1 (nothing registered) without a head,
+    // when kMaxBlendShapes are registered, or when the deltas are not of the head's count.
+    int RegisterBlendShape(BlendShape* blendShape);
     // Before head becomes the head: a blend shape made for a head of another vertex count
     // would move unrelated vertices, so its slot moves none while head is drawn (it stays
     // registered, with its weight, and moves a head of its own count again). Returns how
@@ -57,12 +61,31 @@ public:
 
     void OnAppAbout();
 
+    // Where the file dialogs start, one rule for all: the folder last used in this run
+    // for that kind of file, else the head's folder, else (no head, or a bare name) the
+    // current folder (empty).
+    enum class EFileKind
+    {
+        Document,    // File, Open... and Save As...
+        ObjFile,     // a head or a blend shape (Browse...), the mixed head
+        ClusterFile, // Export Clusters... and Import Clusters...
+    };
+    CString FileDialogFolder(EFileKind kind) const;
+    // Remembers the folder of path, a file the user chose in a dialog for that kind.
+    void RememberFileFolder(EFileKind kind, const CString& path);
+    // The document dialogs, starting where FileDialogFolder says.
+    BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+                          CDocTemplate* docTemplate) override;
+
     float m_blendWeights[kBlendSlots];
     CVector3* m_blendVertexDeltas[kBlendSlots];
     CVector3* m_blendNormalDeltas[kBlendSlots];
     // Slot k moves vertices 0 to m_blendVertexCounts[k] - 1: its delta count, or 0 while
     // the head has another vertex count (FitBlendShapes).
     int m_blendVertexCounts[kBlendSlots];
+    // Slot k's vertex deltas are all finite, so that at weight 0 it adds exactly nothing to
+    // any vertex and a frame may leave it out; false for a slot not set by AddBlendShape.
+    bool m_blendDeltasFinite[kBlendSlots];
     CPtrArray m_blendShapes;
     CPtrArray m_clusters;
     Cluster* m_pCurrentCluster;
@@ -75,6 +98,8 @@ public:
 private:
     struct CHeadRead;
     CHeadRead* m_pHeadRead;
+    // The folders RememberFileFolder was given, by kind; ResetModel empties them.
+    CString m_fileFolders[3];
     // Waits for the read PreInitInstance began; the reader, or null when none was begun.
     CObjReader* TakeHeadRead(CString& name);
 };

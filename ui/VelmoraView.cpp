@@ -3,6 +3,7 @@
 #include "Profile.h"
 
 #include "Bars.h"
+#include "BlendShape.h"
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "Cluster.h"
@@ -19,6 +20,8 @@
 #include "SaveFile.h"
 #include "VelmoraApp.h"
 
+#include <cmath>
+
 namespace
 {
 const char kClusterFileFilter[] = "Cluster files (*.json)|*.json|All Files (*.*)|*.*||";
@@ -31,6 +34,24 @@ void ExportClusters(CVelmoraView& view, UINT /*id*/)
 BOOL HasClusters(const CVelmoraView& /*view*/, UINT /*id*/)
 {
     return theApp.m_clusters.GetSize() > 0;
+}
+
+// A weight slider's tip: the blend shape of its slot and the weight it drives ("Jaw open:
+// 0.65"), or "no blend shape" while the slot has none.
+CString SliderTip(int slot)
+{
+    if (slot >= theApp.m_blendShapes.GetSize())
+    {
+        return "no blend shape";
+    }
+    const auto* shape = static_cast<const BlendShape*>(theApp.m_blendShapes[slot]);
+    // Two decimals with a point in every locale.
+    const double weight = theApp.m_blendWeights[slot];
+    const long long hundredths = std::llround(std::fabs(weight) * 100.0);
+    CString tip;
+    tip.Format("%s: %s%lld.%02lld", shape->m_name.GetString(),
+               weight < 0.0 && hundredths > 0 ? "-" : "", hundredths / 100, hundredths % 100);
+    return tip;
 }
 
 CString Counted(long long n, const char* one, const char* many)
@@ -93,6 +114,10 @@ int CVelmoraView::OnCreate(LPCREATESTRUCT createStruct)
 
 void CVelmoraView::OnDestroy()
 {
+    if (m_weightsWnd.IsWindow())
+    {
+        m_weightsWnd.DestroyWindow();
+    }
     CFormView::OnDestroy();
     delete m_pImageList;
     m_pImageList = nullptr;
@@ -126,6 +151,15 @@ void CVelmoraView::OnInitialUpdate()
                               reinterpret_cast<LPARAM>(m_pImageList->GetSafeHandle()));
 
     m_blendList.Invalidate(TRUE);
+
+    CSliderCtrl* sliders[3] = {&m_weightSlider0, &m_weightSlider1, &m_weightSlider2};
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        sliders[slot]->SetToolTipSource([slot] { return SliderTip(slot); });
+    }
+    m_weightsWnd.Attach(&m_blendList, sliders, [this] { m_selWnd.Invalidate(TRUE); });
+    m_blendList.SetAddedHandler([this](int /*slot*/) { m_weightsWnd.Refresh(); });
+    m_weightsWnd.Refresh();
 }
 
 void CVelmoraView::OnUpdate(CView* /*sender*/, LPARAM /*hint*/, void* /*hintObject*/) {}
@@ -145,6 +179,9 @@ BOOL CVelmoraView::OnCmdMsg(UINT id, int code)
         {ID_VIEW_CLUSTER_COLORS, &CVelmoraView::OnViewClusterColors},
         {ID_FILE_EXPORT_MIXED_HEAD, [](CVelmoraView& view, UINT) { view.OnExportMixedHead(); },
          [](const CVelmoraView&, UINT) -> BOOL { return theApp.m_pHeadMesh != nullptr; }},
+        {ID_BLEND_ADD_SHAPES, [](CVelmoraView& view, UINT) { view.OnAddBlendShapes(); },
+         [](const CVelmoraView&, UINT) -> BOOL { return theApp.m_pHeadMesh != nullptr; }},
+        {ID_BLEND_WEIGHTS, &CVelmoraView::OnBlendShapeWeights},
     };
     return kCommands.Dispatch(*this, id, code) || CFormView::OnCmdMsg(id, code);
 }
@@ -192,8 +229,7 @@ void CVelmoraView::OnFaceShape()
     CMesh* head = reader->Detach();
     CString readError = reader->m_error;
     const bool outOfMemory = reader->m_bOutOfMemory;
-    const bool faceless = head && head->m_nFaces == 0;
-    CString problems = head ? ReadProblemsText(dlg.m_fileName, *reader, !faceless) : CString();
+    CString text = head ? HeadReadText(dlg.m_fileName, *reader, *head) : CString();
     delete reader;
     if (outOfMemory)
     {
@@ -218,18 +254,10 @@ void CVelmoraView::OnFaceShape()
     theApp.m_pHeadMesh = head;
     theApp.m_headPath = head ? dlg.m_fileName : CString();
     m_selWnd.Invalidate(TRUE);
+    m_weightsWnd.Refresh();
 
     if (head)
     {
-        CString text;
-        if (faceless)
-        {
-            text = QuotedFileName(dlg.m_fileName) + " has no faces: the head view shows nothing";
-        }
-        if (!problems.IsEmpty())
-        {
-            text = text.IsEmpty() ? problems : text + "; " + problems;
-        }
         if (misfits > 0)
         {
             CString note;
@@ -300,11 +328,13 @@ void CVelmoraView::OnExportClusters()
                     OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kClusterFileFilter,
                     this);
     dlg.m_ofn.lpstrTitle = "Export Clusters";
+    dlg.m_ofn.lpstrInitialDir = theApp.FileDialogFolder(CVelmoraApp::EFileKind::ClusterFile);
     if (dlg.DoModal() != IDOK)
     {
         return;
     }
     const CString path = dlg.GetPathName();
+    theApp.RememberFileFolder(CVelmoraApp::EFileKind::ClusterFile, path);
     CFileException error;
     if (!AfxSaveFile(path, bytes, &error))
     {
@@ -322,11 +352,13 @@ void CVelmoraView::OnImportClusters()
     CFileDialog dlg(TRUE, "json", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kClusterFileFilter,
                     this);
     dlg.m_ofn.lpstrTitle = "Import Clusters";
+    dlg.m_ofn.lpstrInitialDir = theApp.FileDialogFolder(CVelmoraApp::EFileKind::ClusterFile);
     if (dlg.DoModal() != IDOK)
     {
         return;
     }
     const CString path = dlg.GetPathName();
+    theApp.RememberFileFolder(CVelmoraApp::EFileKind::ClusterFile, path);
     CClusterFile file;
     CString problem;
     if (!theApp.m_pHeadMesh)
@@ -368,6 +400,16 @@ void CVelmoraView::OnViewClusterColors()
 void CVelmoraView::OnNewBlendShape()
 {
     m_blendList.NewBlendShape();
+}
+
+void CVelmoraView::OnAddBlendShapes()
+{
+    m_blendList.AddBlendShapes();
+}
+
+void CVelmoraView::OnBlendShapeWeights()
+{
+    m_weightsWnd.Open(GetParentFrame());
 }
 
 void CVelmoraView::OnOpenGLInfo()
@@ -425,6 +467,7 @@ void CVelmoraView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
             theApp.m_blendWeights[slot] =
                 static_cast<float>(static_cast<double>(pos) * static_cast<double>(0.01f));
             m_selWnd.Invalidate(TRUE);
+            m_weightsWnd.WeightChanged(slot);
         }
     }
     CFormView::OnHScroll(code, pos, scrollBar);

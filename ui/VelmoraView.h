@@ -22,6 +22,11 @@
 // or the document, and a file that cannot be written is named in a message, with any
 // earlier file of that name left as it was.
 //
+// Blend Shapes, Add Blend Shapes... adds a set of OBJ files as blend shapes at once
+// (CBlendShapeListBox::AddBlendShapes); Blend Shape Weights opens the window with a weight
+// for every blend shape (CBlendWeightsWnd), whose first three rows and the form's three
+// sliders move together. Both are enabled while there is a head.
+//
 // OpenGL... shows the four OpenGL identification strings of the head window's context
 // (vendor, renderer, version, extensions) in a message box.
 //
@@ -33,14 +38,17 @@
 #pragma once
 
 #include "BlendShapeListBox.h"
+#include "BlendWeightsWnd.h"
 #include "ClusterListCtrl.h"
 #include "Controls.h"
 #include "FormView.h"
 #include "SelWnd.h"
 
 // The status bar's message for a Shift sweep over the head while no cluster is current.
+// "Click": only a click makes a cluster current; a keyboard selection in the list does
+// not.
 inline constexpr char kNoClusterText[] =
-    "Choose a cluster in the list, or make one with New..., to add faces";
+    "Click a cluster in the list, or make one with New..., to add faces";
 
 class CVelmoraView : public CFormView
 {
@@ -66,6 +74,8 @@ public:
     void OnNewCluster();
     void OnNewBlendShape();
     void OnOpenGLInfo();
+    void OnAddBlendShapes();
+    void OnBlendShapeWeights();
     // File, Export Clusters (enabled while there is a cluster) and Import Clusters.
     void OnExportClusters();
     void OnImportClusters();
@@ -87,6 +97,8 @@ public:
     CClusterListCtrl m_clusterList;
     CSelWnd m_selWnd;
     CImageList* m_pImageList;
+    // Made on the first Blend Shape Weights; hidden, not destroyed, when closed.
+    CBlendWeightsWnd m_weightsWnd;
 
 protected:
     // Attaches the five controls of the form (1019, 1018, 1017, 1016, 1008, in this

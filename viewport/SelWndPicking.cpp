@@ -223,8 +223,9 @@ void OfferCandidate(int face, float d, int n)
 
 // Which of the n kept candidates of the total faces under device pixel (x, y) is
 // nearest the point under the cursor on the near plane (mean corner distance): its index
-// in g_pickCandidates; the first when the point cannot be unprojected. With more faces
-// than the buffers hold, the faces are walked again and the nearest kept.
+// in g_pickCandidates; -1 when none is nearer than 1,000,000 or the point cannot be
+// unprojected. With more faces than the buffers hold, the faces are walked again and the
+// nearest kept.
 int NearestCandidate(CSelWnd& wnd, int x, int y, int n, int total, int nRects, POINT point)
 {
     double px = 0.0;
@@ -233,7 +234,7 @@ int NearestCandidate(CSelWnd& wnd, int x, int y, int n, int total, int nRects, P
     if (gluUnProject(x, wnd.m_viewport[3] - y, 0.0, wnd.m_modelview, wnd.m_projection,
                      wnd.m_viewport, &px, &py, &pz) != GL_TRUE)
     {
-        return 0;
+        return -1;
     }
     for (int s = 0; s < n; ++s)
     {
@@ -252,7 +253,7 @@ int NearestCandidate(CSelWnd& wnd, int x, int y, int n, int total, int nRects, P
                           return true;
                       });
     }
-    int chosen = 0;
+    int chosen = -1;
     float best = 1000000.0f;
     for (int s = 0; s < n; ++s)
     {
@@ -283,6 +284,10 @@ int CSelWnd::PickFace(int x, int y)
     {
         return -1;
     }
-    const int chosen = total > 1 ? NearestCandidate(*this, x, y, n, total, nRects, point) : 0;
-    return cluster->m_faces.Add(static_cast<DWORD>(g_pickCandidates[chosen]));
+    // The first face under the cursor, which the choice falls back to when no candidate
+    // is nearer than 1,000,000: kept here, since the buffers may let it go.
+    const int first = g_pickCandidates[0];
+    const int chosen = total > 1 ? NearestCandidate(*this, x, y, n, total, nRects, point) : -1;
+    const int face = chosen >= 0 ? g_pickCandidates[chosen] : first;
+    return cluster->m_faces.Add(static_cast<DWORD>(face));
 }

@@ -389,6 +389,17 @@ void CWnd::GetWindowRect(LPRECT rect) const
         RECT{topLeft.x(), topLeft.y(), topLeft.x() + frame.width(), topLeft.y() + frame.height()};
 }
 
+void CWnd::ScreenToClient(LPRECT rect) const
+{
+    if (!m_pWidget || !rect)
+    {
+        return;
+    }
+    const QPoint topLeft = m_pWidget->mapFromGlobal(QPoint(rect->left, rect->top));
+    const QPoint bottomRight = m_pWidget->mapFromGlobal(QPoint(rect->right, rect->bottom));
+    *rect = RECT{topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
+}
+
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
     if (!m_pWidget)
@@ -453,6 +464,102 @@ void CWnd::SetWindowText(LPCTSTR text)
 CString CWnd::GetWindowText() const
 {
     return AfxGetWidgetText(m_pWidget);
+}
+
+BOOL CWnd::EnableWindow(BOOL enable)
+{
+    if (!m_pWidget)
+    {
+        return FALSE;
+    }
+    const BOOL wasDisabled = !m_pWidget->isEnabled();
+    m_pWidget->setEnabled(enable != FALSE);
+    return wasDisabled;
+}
+
+void CWnd::SetToolTipText(LPCTSTR text)
+{
+    if (m_pWidget)
+    {
+        m_pWidget->setToolTip(ToQString(text ? text : ""));
+    }
+}
+
+namespace
+{
+// Asks its source for the widget's tip when the tip is about to show.
+class CToolTipSource : public QObject
+{
+public:
+    CToolTipSource(std::function<CString()> source, QWidget* widget)
+        : QObject(widget), m_source(std::move(source))
+    {
+        setObjectName(QStringLiteral("velmora.tooltipsource"));
+    }
+    void Refresh(QWidget* widget) const { widget->setToolTip(ToQString(m_source())); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && watched == parent())
+        {
+            Refresh(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+
+private:
+    std::function<CString()> m_source;
+};
+
+CToolTipSource* ToolTipSourceOf(const QWidget* widget)
+{
+    return widget->findChild<CToolTipSource*>(QStringLiteral("velmora.tooltipsource"),
+                                              Qt::FindDirectChildrenOnly);
+}
+} // namespace
+
+void CWnd::SetToolTipSource(std::function<CString()> source)
+{
+    if (!m_pWidget)
+    {
+        return;
+    }
+    if (CToolTipSource* old = ToolTipSourceOf(m_pWidget))
+    {
+        m_pWidget->removeEventFilter(old);
+        delete old;
+    }
+    if (source)
+    {
+        auto* filter = new CToolTipSource(std::move(source), m_pWidget);
+        m_pWidget->installEventFilter(filter);
+        filter->Refresh(m_pWidget);
+    }
+}
+
+CString CWnd::GetToolTipText() const
+{
+    if (!m_pWidget)
+    {
+        return CString();
+    }
+    if (const CToolTipSource* source = ToolTipSourceOf(m_pWidget))
+    {
+        source->Refresh(m_pWidget);
+    }
+    return FromQString(m_pWidget->toolTip());
+}
+
+void CWnd::SetAccessibleName(LPCTSTR text)
+{
+    if (m_pWidget)
+    {
+        m_pWidget->setAccessibleName(ToQString(text ? text : ""));
+    }
+}
+
+CString CWnd::GetAccessibleName() const
+{
+    return m_pWidget ? FromQString(m_pWidget->accessibleName()) : CString();
 }
 
 BOOL CWnd::ShowWindow(int command)

@@ -16,6 +16,7 @@
 #include "String.h"
 #include "Messages.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -69,6 +70,8 @@ public:
     // --- geometry, text, state
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const; // screen coordinates
+    // A rectangle in screen coordinates into this window's client coordinates.
+    void ScreenToClient(LPRECT rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
     // Moves the window to x, y unless flags hold SWP_NOMOVE, sizes it to cx x cy unless
@@ -78,11 +81,23 @@ public:
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
     static const CWnd wndBottom;
     void SetWindowText(LPCTSTR text);
+    // The tooltip shown while the pointer rests on the window (empty: none).
+    void SetToolTipText(LPCTSTR text);
+    // A tooltip asked for each time it is about to show (and by GetToolTipText), for a
+    // window whose tip follows what it shows; an empty function ends it.
+    void SetToolTipSource(std::function<CString()> source);
+    // The name assistive technology announces for the window (Create gives it the
+    // window name).
+    void SetAccessibleName(LPCTSTR text);
+    CString GetAccessibleName() const;
+    CString GetToolTipText() const;
     CString GetWindowText() const;
     BOOL ShowWindow(int command);
     void UpdateWindow();
     BOOL IsWindowVisible() const;
     BOOL IsWindowEnabled() const;
+    // Enables or disables the window; returns whether it was disabled before.
+    BOOL EnableWindow(BOOL enable = TRUE);
     CWnd* SetFocus();
     int GetDlgCtrlID() const { return static_cast<int>(m_nID); }
     void SetDlgCtrlID(UINT id);

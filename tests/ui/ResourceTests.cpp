@@ -37,11 +37,13 @@ TEST(ResourceTest, AcceleratorsBecomeTheirKeys)
 TEST(ResourceTest, MenuHasFourPopupsAndPropertiesHoldsFaceShape)
 {
     VelmoraRegisterMenus();
+    VelmoraRegisterStringTable();
     const std::vector<CMenuTemplateItem>* menu = AfxFindMenu(IDR_MAINFRAME);
     ASSERT_NE(menu, nullptr);
     std::vector<std::string> path;
     std::vector<std::string> topLevel;
     std::string faceShapeParent;
+    std::vector<std::string> blendItems;
     for (const CMenuTemplateItem& item : *menu)
     {
         if (item.m_nFlags & MF_END)
@@ -61,16 +63,28 @@ TEST(ResourceTest, MenuHasFourPopupsAndPropertiesHoldsFaceShape)
         {
             faceShapeParent = path.empty() ? "" : path[0] + "/" + path.back();
         }
+        else if (path.size() == 1 && path[0] == "Blend &Shapes")
+        {
+            blendItems.push_back(item.m_lpszText);
+            // Every item has its prompt and tooltip.
+            const CString prompt = AfxLoadString(item.m_nID);
+            EXPECT_GT(prompt.Find('\n'), 0) << item.m_lpszText;
+        }
     }
     EXPECT_TRUE(path.empty()) << "every pop-up is closed";
-    EXPECT_EQ(topLevel, (std::vector<std::string>{"&File", "&Edit", "&View", "&Help"}));
+    // The menu's own four, and Blend Shapes between View and Help.
+    EXPECT_EQ(topLevel,
+              (std::vector<std::string>{"&File", "&Edit", "&View", "Blend &Shapes", "&Help"}));
+    EXPECT_EQ(blendItems,
+              (std::vector<std::string>{"&Add Blend Shapes...", "Blend Shape &Weights"}));
     EXPECT_EQ(faceShapeParent, "&Edit/P&roperties");
 }
 
 // Every command of the menu and the toolbar has its string: the prompt the status bar
 // shows, then "\n" and the tooltip. The table names the two kinds of command that keep
 // the framework's strings as they are: a recent file's item has a prompt and no tooltip
-// (it is never a button), and Print has no string at all, so its button shows neither.
+// (it is never a button). Print, which the framework's table leaves without a string,
+// has ours ("Print is not available").
 TEST(ResourceTest, EveryMenuItemAndToolbarCommandHasItsPromptAndTooltip)
 {
     VelmoraRegisterStringTable();
@@ -80,7 +94,6 @@ TEST(ResourceTest, EveryMenuItemAndToolbarCommandHasItsPromptAndTooltip)
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(toolBar, nullptr);
     const std::set<UINT> promptOnly = {ID_FILE_MRU_FILE1};
-    const std::set<UINT> noString = {ID_FILE_PRINT};
 
     std::map<UINT, std::string> commands; // id -> where it is
     for (const CMenuTemplateItem& item : *menu)
@@ -102,13 +115,7 @@ TEST(ResourceTest, EveryMenuItemAndToolbarCommandHasItsPromptAndTooltip)
     {
         SCOPED_TRACE(where + " (" + std::to_string(id) + ")");
         CString text;
-        const BOOL found = AfxLoadString(id, text);
-        if (noString.count(id))
-        {
-            EXPECT_FALSE(found);
-            continue;
-        }
-        ASSERT_TRUE(found);
+        ASSERT_TRUE(AfxLoadString(id, text));
         const std::string string(static_cast<LPCTSTR>(text));
         const size_t newline = string.find('\n');
         const std::string prompt = string.substr(0, newline);
