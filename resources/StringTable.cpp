@@ -25,6 +25,11 @@ const CStringTableEntry kStrings[] = {
     {ID_FILE_EXPORT_MIXED_HEAD,
      "Write the head as it is drawn now, every blend shape at its weight, to an OBJ "
      "file\nExport Mixed Head"},
+    // The form's two New buttons, which show the same text: what each one adds, and its
+    // name for assistive technologies.
+    {IDC_NEW_BLEND_SHAPE,
+     "Add a blend shape: a name and an OBJ file of the same head\nNew blend shape"},
+    {IDC_NEW_CLUSTER, "Add an empty cluster at the top of the cluster list\nNew cluster"},
     {AFX_IDS_APP_TITLE, "Velmora"},
     {AFX_IDS_IDLEMESSAGE, "Ready"},
     {ID_FILE_NEW, "Create a new document\nNew"},

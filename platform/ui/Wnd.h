@@ -21,6 +21,7 @@
 
 class QEvent;
 class QObject;
+class QKeyEvent;
 class QWidget;
 class QWindow;
 class CDC;
@@ -79,6 +80,12 @@ public:
     static const CWnd wndBottom;
     void SetWindowText(LPCTSTR text);
     CString GetWindowText() const;
+    // What assistive technologies (a screen reader) announce for the window: its name,
+    // and a sentence saying what it does. A control without a name of its own otherwise
+    // goes by its window text or by the label before it in its dialog.
+    void SetAccessibleName(LPCTSTR name);
+    void SetAccessibleDescription(LPCTSTR description);
+    CString GetAccessibleName() const;
     BOOL ShowWindow(int command);
     void UpdateWindow();
     BOOL IsWindowVisible() const;
@@ -154,6 +161,17 @@ public:
     virtual void OnMButtonUp(UINT flags, CPoint point);
     virtual void OnMouseMove(UINT flags, CPoint point);
     virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    // Keys and the keyboard focus reach an OpenGL window (the surface takes no input a
+    // widget would otherwise handle); key is a virtual key (VK_*, 'A'..'Z', '0'..'9').
+    // The defaults do the default processing.
+    virtual void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
+    virtual void OnSetFocus(CWnd* oldWnd);
+    virtual void OnKillFocus(CWnd* newWnd);
+    // Whether this window has the keyboard focus.
+    BOOL HasFocus() const;
+    // WS_TABSTOP set or cleared: the window takes the focus by Tab and by a click, or
+    // not at all. Other style bits are kept as they are.
+    void SetTabStop(BOOL tabStop);
     virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
     virtual void OnTimer(UINT_PTR id);
     virtual void OnClose();
@@ -187,6 +205,9 @@ private:
     UINT ClassifyEvent(QObject* target, QEvent* event) const;
     // Runs the event's handler; true when the event was consumed.
     bool DispatchEvent(QObject* target, QEvent* event);
+    // Whether a key pressed on an OpenGL surface (its window or its container) is
+    // OnKeyDown's; a key the surface window holds for the focused control is passed on.
+    bool TakesKey(QObject* target, QKeyEvent* key);
     QObject* MakeEventFilter();
     // The window object goes while its handlers may still run: their scopes let it be.
     void EndMessageScopes();
