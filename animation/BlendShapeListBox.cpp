@@ -22,9 +22,9 @@ CString Count(int count, const char* one, const char* many)
     text.Format("%d %s", count, count == 1 ? one : many);
     return text;
 }
+} // namespace
 
-// Why the head cannot take this target, or empty when it can.
-CString RejectReason(const BlendShape& record, const CString& readError)
+CString BlendShapeRejectReason(const BlendShape& record, const CString& readError)
 {
     CString reason;
     const CMesh* target = record.m_pTargetMesh;
@@ -61,14 +61,10 @@ CString RejectReason(const BlendShape& record, const CString& readError)
     return reason;
 }
 
-// What the user is asked about a target of the head's counts that is not the head's
-// mesh, or empty when it is: the first face that differs, and whether its vertices are the
-// head's own positions in another order.
-CString TopologyQuestion(const BlendShape& record)
+CString BlendShapeTopologyText(const BlendShape& record, const CTopologyComparison& c)
 {
     const CMesh& head = *theApp.m_pHeadMesh;
     const CMesh& target = *record.m_pTargetMesh;
-    const CTopologyComparison c = CompareTopology(head, target);
     if (c.m_bSameFaces && !c.m_bPermutedVertices)
     {
         return CString();
@@ -112,6 +108,22 @@ CString TopologyQuestion(const BlendShape& record)
             what += " Its vertices are the head's own positions in another order.";
         }
     }
+    return what;
+}
+
+namespace
+{
+// What the user is asked about a target of the head's counts that is not the head's
+// mesh, or empty when it is: the first face that differs, and whether its vertices are the
+// head's own positions in another order.
+CString TopologyQuestion(const BlendShape& record)
+{
+    const CString what =
+        BlendShapeTopologyText(record, CompareTopology(*theApp.m_pHeadMesh, *record.m_pTargetMesh));
+    if (what.IsEmpty())
+    {
+        return CString();
+    }
     CString question;
     question.Format("%s\n\nAs a blend shape it will deform the wrong vertices.\n\nAdd the blend "
                     "shape \"%s\" anyway?",
@@ -119,9 +131,11 @@ CString TopologyQuestion(const BlendShape& record)
     return question;
 }
 
-CFrameWnd* FrameOf(const CWnd* wnd)
+} // namespace
+
+CFrameWnd* CBlendShapeListBox::GetFrame() const
 {
-    for (CWnd* p = wnd->GetParent(); p; p = p->GetParent())
+    for (CWnd* p = GetParent(); p; p = p->GetParent())
     {
         if (auto* frame = dynamic_cast<CFrameWnd*>(p))
         {
@@ -130,7 +144,6 @@ CFrameWnd* FrameOf(const CWnd* wnd)
     }
     return nullptr;
 }
-} // namespace
 
 int CBlendShapeListBox::NewBlendShape()
 {
@@ -177,7 +190,7 @@ int CBlendShapeListBox::AddFromDialog(const CHeadShapeDlg& dlg)
             readError = reader.m_error;
         }
         // What the read skipped or replaced shows whatever becomes of the shape.
-        CFrameWnd* frame = FrameOf(this);
+        CFrameWnd* frame = GetFrame();
         if (record->m_pTargetMesh && frame)
         {
             CString problems = ReadProblemsText(record->m_fileName, reader);
@@ -185,7 +198,7 @@ int CBlendShapeListBox::AddFromDialog(const CHeadShapeDlg& dlg)
                                                      : problems);
         }
     }
-    CString reason = RejectReason(*record, readError);
+    CString reason = BlendShapeRejectReason(*record, readError);
     if (!reason.IsEmpty())
     {
         ReleaseBlendShape(record);
@@ -246,5 +259,10 @@ int CBlendShapeListBox::AddFromDialog(const CHeadShapeDlg& dlg)
         return -1;
     }
     SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(record));
+    ReleaseBlendShapeTarget(record);
+    if (m_added)
+    {
+        m_added(slot);
+    }
     return index;
 }

@@ -37,6 +37,7 @@ CVelmoraApp::CVelmoraApp()
     : CWinApp(), m_blendShapes(), m_clusters(), m_pCurrentCluster(nullptr), m_displayMode(0),
       m_pHeadMesh(nullptr), m_pHeadRead(nullptr)
 {
+    SetProgramName("velmora", "VELMORA_PROFILE_DIR");
     m_desktopFileName = VELMORA_DESKTOP_ID;
     ResetModel();
 }

@@ -41,6 +41,10 @@ public:
     // kBlendShapeOutOfMemory (nothing registered, no deltas, the target not moved) when
     // there is no memory for the deltas.
     int AddBlendShape(BlendShape* blendShape);
+    // The second half of AddBlendShape: puts a record whose deltas MakeBlendShapeDeltas
+    // made against this head into the next slot; -1 (nothing registered) without a head,
+    // when kMaxBlendShapes are registered, or when the deltas are not of the head's count.
+    int RegisterBlendShape(BlendShape* blendShape);
     // Before head becomes the head: a blend shape made for a head of another vertex count
     // would move unrelated vertices, so its slot moves none while head is drawn (it stays
     // registered, with its weight, and moves a head of its own count again). Returns how
@@ -63,6 +67,9 @@ public:
     // Slot k moves vertices 0 to m_blendVertexCounts[k] - 1: its delta count, or 0 while
     // the head has another vertex count (FitBlendShapes).
     int m_blendVertexCounts[kBlendSlots];
+    // Slot k's vertex deltas are all finite, so that at weight 0 it adds exactly nothing to
+    // any vertex and a frame may leave it out; false for a slot not set by AddBlendShape.
+    bool m_blendDeltasFinite[kBlendSlots];
     CPtrArray m_blendShapes;
     CPtrArray m_clusters;
     Cluster* m_pCurrentCluster;

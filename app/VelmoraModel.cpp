@@ -6,6 +6,7 @@
 #include "VelmoraApp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 CString CVelmoraApp::ReadFaceShapeName()
@@ -52,9 +53,20 @@ int CVelmoraApp::AddBlendShape(BlendShape* blendShape)
     {
         return -1;
     }
+    const int made = MakeBlendShapeDeltas(*blendShape, *m_pHeadMesh);
+    return made < 0 ? made : RegisterBlendShape(blendShape);
+}
+
+int MakeBlendShapeDeltas(BlendShape& blendShape, const CMesh& head)
+{
+    CMesh* target = blendShape.m_pTargetMesh;
+    if (!target)
+    {
+        return -1;
+    }
     int nV = target->m_nVertices;
     int nN = target->m_nNormals;
-    if (nV != m_pHeadMesh->m_nVertices || nN != m_pHeadMesh->m_nNormals)
+    if (nV != head.m_nVertices || nN != head.m_nNormals)
     {
         return -1;
     }
@@ -68,23 +80,38 @@ int CVelmoraApp::AddBlendShape(BlendShape* blendShape)
         return kBlendShapeOutOfMemory;
     }
     target->Center();
-    blendShape->m_vertexDeltas = vertexDeltas;
+    blendShape.m_vertexDeltas = vertexDeltas;
+    bool finite = true;
     for (int i = 0; i < nV; ++i)
     {
-        vertexDeltas[i] = target->GetVertex(i) - m_pHeadMesh->GetVertex(i);
+        const CVector3 d = target->GetVertex(i) - head.GetVertex(i);
+        vertexDeltas[i] = d;
+        finite = finite && std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
     }
-    blendShape->m_normalDeltas = normalDeltas;
+    blendShape.m_normalDeltas = normalDeltas;
     for (int i = 0; i < nN; ++i)
     {
-        normalDeltas[i] = target->GetNormal(i) - m_pHeadMesh->GetNormal(i);
+        normalDeltas[i] = target->GetNormal(i) - head.GetNormal(i);
     }
-    blendShape->m_nVertexDeltas = blendShape->m_vertexDeltas ? nV : 0;
-    blendShape->m_nNormalDeltas = blendShape->m_normalDeltas ? nN : 0;
+    blendShape.m_nVertexDeltas = blendShape.m_vertexDeltas ? nV : 0;
+    blendShape.m_nNormalDeltas = blendShape.m_normalDeltas ? nN : 0;
+    blendShape.m_bFiniteDeltas = finite;
+    return 0;
+}
+
+int CVelmoraApp::RegisterBlendShape(BlendShape* blendShape)
+{
+    if (!blendShape || !m_pHeadMesh || m_blendShapes.GetSize() >= kMaxBlendShapes ||
+        blendShape->m_nVertexDeltas != m_pHeadMesh->m_nVertices)
+    {
+        return -1;
+    }
     int k = m_blendShapes.GetSize();
     m_blendWeights[k] = 0.0f;
     m_blendVertexDeltas[k] = blendShape->m_vertexDeltas;
     m_blendNormalDeltas[k] = blendShape->m_normalDeltas;
     m_blendVertexCounts[k] = blendShape->m_nVertexDeltas;
+    m_blendDeltasFinite[k] = blendShape->m_bFiniteDeltas;
     m_blendShapes.Add(blendShape);
     return k;
 }
@@ -128,6 +155,15 @@ void ReleaseBlendShape(BlendShape* blendShape)
     delete blendShape;
 }
 
+void ReleaseBlendShapeTarget(BlendShape* blendShape)
+{
+    if (blendShape)
+    {
+        delete blendShape->m_pTargetMesh;
+        blendShape->m_pTargetMesh = nullptr;
+    }
+}
+
 void CVelmoraApp::ReleaseModel()
 {
     ReleaseHeadMesh();
@@ -150,6 +186,7 @@ void CVelmoraApp::ResetModel()
     std::fill_n(m_blendVertexDeltas, kBlendSlots, nullptr);
     std::fill_n(m_blendNormalDeltas, kBlendSlots, nullptr);
     std::fill_n(m_blendVertexCounts, kBlendSlots, 0);
+    std::fill_n(m_blendDeltasFinite, kBlendSlots, false);
     m_pCurrentCluster = nullptr;
     m_displayMode = 0;
 }

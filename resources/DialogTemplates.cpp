@@ -140,6 +140,43 @@ CDialogTemplate ClusterTemplate()
     };
     return t;
 }
+// Add Blend Shapes' progress, modal while the set is read.
+CDialogTemplate BlendProgressTemplate()
+{
+    CDialogTemplate t;
+    t.m_caption = "Add Blend Shapes";
+    t.m_fontName = "MS Sans Serif";
+    t.m_pointSize = 8;
+    t.m_cx = 250;
+    t.m_cy = 56;
+    t.m_style = kModalDialog;
+    t.m_items = {
+        {K::Static, static_cast<int>(IDC_PROGRESS_TEXT), "", 7, 9, 236, 8, kLabel | SS_NOPREFIX},
+        {K::Static, static_cast<int>(IDC_PROGRESS_FILE), "", 7, 21, 236, 8, kLabel | SS_NOPREFIX},
+        {K::Button, IDCANCEL, "Cancel", 193, 35, 50, 14, kButton},
+    };
+    return t;
+}
+
+// The Blend Shape Weights window: modeless; its rows are made at run time in the pane.
+CDialogTemplate BlendWeightsTemplate()
+{
+    CDialogTemplate t;
+    t.m_caption = "Blend Shape Weights";
+    t.m_fontName = "MS Sans Serif";
+    t.m_pointSize = 8;
+    t.m_cx = 262;
+    t.m_cy = 214;
+    t.m_style = DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.m_items = {
+        {K::Static, static_cast<int>(IDC_WEIGHTS_HEADER), "Slot, name, weight of every blend shape",
+         7, 7, 248, 8, kLabel | SS_NOPREFIX},
+        {K::Static, static_cast<int>(IDC_WEIGHTS_PANE), "", 7, 19, 248, 168, kChild | SS_GRAYFRAME},
+        {K::Button, static_cast<int>(IDC_WEIGHTS_ZERO_ALL), "&Zero All", 7, 193, 50, 14, kButton},
+        {K::Button, IDCANCEL, "Close", 205, 193, 50, 14, kButton},
+    };
+    return t;
+}
 } // namespace
 
 void VelmoraRegisterDialogTemplates()
@@ -149,4 +186,6 @@ void VelmoraRegisterDialogTemplates()
     AfxRegisterDialogTemplate(IDR_MAINFRAME, DialogBar());
     AfxRegisterDialogTemplate(IDD_HEAD_SHAPE, HeadShapeTemplate());
     AfxRegisterDialogTemplate(IDD_CLUSTER, ClusterTemplate());
+    AfxRegisterDialogTemplate(IDD_BLEND_PROGRESS, BlendProgressTemplate());
+    AfxRegisterDialogTemplate(IDD_BLEND_WEIGHTS, BlendWeightsTemplate());
 }

@@ -14,6 +14,8 @@ constexpr UINT IDI_CLUSTER = 132;         // plain red square
 constexpr UINT IDI_BLEND_SHAPE = 133;
 constexpr UINT IDI_FACE = 134;
 constexpr UINT IDD_CLUSTER = 134;
+constexpr UINT IDD_BLEND_WEIGHTS = 140;  // the Blend Shape Weights window
+constexpr UINT IDD_BLEND_PROGRESS = 141; // Add Blend Shapes' progress
 
 // Strings
 constexpr UINT IDP_SOCKETS_INIT_FAILED = 104;
@@ -26,6 +28,8 @@ constexpr UINT ID_VIEW_CLUSTER_COLORS = 32774;
 constexpr UINT ID_FILE_EXPORT_CLUSTERS = 32775;
 constexpr UINT ID_FILE_IMPORT_CLUSTERS = 32776;
 constexpr UINT ID_FILE_EXPORT_MIXED_HEAD = 32777;
+constexpr UINT ID_BLEND_ADD_SHAPES = 32790;
+constexpr UINT ID_BLEND_WEIGHTS = 32791;
 
 // Controls: the dialog bar
 constexpr UINT IDC_HEAD = 1002;
@@ -54,3 +58,14 @@ constexpr UINT IDC_CLUSTER_FACES = 1005;
 constexpr UINT IDC_CLUSTER_NAME = 1010;
 constexpr UINT IDC_CLUSTER_CHANGE_COLOR = 1011;
 constexpr UINT IDC_CLUSTER_SWATCH = 1012;
+// Controls: Add Blend Shapes' progress dialog
+constexpr UINT IDC_PROGRESS_TEXT = 1100;
+constexpr UINT IDC_PROGRESS_FILE = 1101;
+// Controls: the Blend Shape Weights window (every row's controls share their ids)
+constexpr UINT IDC_WEIGHTS_ZERO_ALL = 1110;
+constexpr UINT IDC_WEIGHTS_PANE = 1111;
+constexpr UINT IDC_WEIGHTS_HEADER = 1112;
+constexpr UINT IDC_WEIGHT_ROW_SLOT = 1120;
+constexpr UINT IDC_WEIGHT_ROW_NAME = 1121;
+constexpr UINT IDC_WEIGHT_ROW_SLIDER = 1122;
+constexpr UINT IDC_WEIGHT_ROW_VALUE = 1123;

@@ -25,6 +25,11 @@ const CStringTableEntry kStrings[] = {
     {ID_FILE_EXPORT_MIXED_HEAD,
      "Write the head as it is drawn now, every blend shape at its weight, to an OBJ "
      "file\nExport Mixed Head"},
+    {ID_BLEND_ADD_SHAPES,
+     "Add several OBJ files of the head at once as blend shapes, named after their files\nAdd "
+     "Blend Shapes"},
+    {ID_BLEND_WEIGHTS,
+     "Show the weight of every blend shape in a window of its own\nBlend Shape Weights"},
     // The form's two New buttons, which show the same text: what each one adds, and its
     // name for assistive technologies.
     {IDC_NEW_BLEND_SHAPE,

@@ -93,6 +93,10 @@ int CVelmoraView::OnCreate(LPCREATESTRUCT createStruct)
 
 void CVelmoraView::OnDestroy()
 {
+    if (m_weightsWnd.IsWindow())
+    {
+        m_weightsWnd.DestroyWindow();
+    }
     CFormView::OnDestroy();
     delete m_pImageList;
     m_pImageList = nullptr;
@@ -126,6 +130,11 @@ void CVelmoraView::OnInitialUpdate()
                               reinterpret_cast<LPARAM>(m_pImageList->GetSafeHandle()));
 
     m_blendList.Invalidate(TRUE);
+
+    CSliderCtrl* sliders[3] = {&m_weightSlider0, &m_weightSlider1, &m_weightSlider2};
+    m_weightsWnd.Attach(&m_blendList, sliders, [this] { m_selWnd.Invalidate(TRUE); });
+    m_blendList.SetAddedHandler([this](int /*slot*/) { m_weightsWnd.Refresh(); });
+    m_weightsWnd.Refresh();
     NameControls();
 }
 
@@ -169,6 +178,9 @@ BOOL CVelmoraView::OnCmdMsg(UINT id, int code)
         {ID_VIEW_CLUSTER_COLORS, &CVelmoraView::OnViewClusterColors},
         {ID_FILE_EXPORT_MIXED_HEAD, [](CVelmoraView& view, UINT) { view.OnExportMixedHead(); },
          [](const CVelmoraView&, UINT) -> BOOL { return theApp.m_pHeadMesh != nullptr; }},
+        {ID_BLEND_ADD_SHAPES, [](CVelmoraView& view, UINT) { view.OnAddBlendShapes(); },
+         [](const CVelmoraView&, UINT) -> BOOL { return theApp.m_pHeadMesh != nullptr; }},
+        {ID_BLEND_WEIGHTS, &CVelmoraView::OnBlendShapeWeights},
     };
     return kCommands.Dispatch(*this, id, code) || CFormView::OnCmdMsg(id, code);
 }
@@ -242,6 +254,7 @@ void CVelmoraView::OnFaceShape()
     theApp.m_pHeadMesh = head;
     theApp.m_headPath = head ? dlg.m_fileName : CString();
     m_selWnd.Invalidate(TRUE);
+    m_weightsWnd.Refresh();
 
     if (head)
     {
@@ -394,6 +407,16 @@ void CVelmoraView::OnNewBlendShape()
     m_blendList.NewBlendShape();
 }
 
+void CVelmoraView::OnAddBlendShapes()
+{
+    m_blendList.AddBlendShapes();
+}
+
+void CVelmoraView::OnBlendShapeWeights()
+{
+    m_weightsWnd.Open(GetParentFrame());
+}
+
 void CVelmoraView::OnOpenGLInfo()
 {
     if (!m_selWnd.m_hRC)
@@ -449,6 +472,7 @@ void CVelmoraView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
             theApp.m_blendWeights[slot] =
                 static_cast<float>(static_cast<double>(pos) * static_cast<double>(0.01f));
             m_selWnd.Invalidate(TRUE);
+            m_weightsWnd.WeightChanged(slot);
         }
     }
     CFormView::OnHScroll(code, pos, scrollBar);

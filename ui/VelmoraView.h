@@ -22,6 +22,11 @@
 // or the document, and a file that cannot be written is named in a message, with any
 // earlier file of that name left as it was.
 //
+// Blend Shapes, Add Blend Shapes... adds a set of OBJ files as blend shapes at once
+// (CBlendShapeListBox::AddBlendShapes); Blend Shape Weights opens the window with a weight
+// for every blend shape (CBlendWeightsWnd), whose first three rows and the form's three
+// sliders move together. Both are enabled while there is a head.
+//
 // OpenGL... shows the four OpenGL identification strings of the head window's context
 // (vendor, renderer, version, extensions) in a message box.
 //
@@ -33,6 +38,7 @@
 #pragma once
 
 #include "BlendShapeListBox.h"
+#include "BlendWeightsWnd.h"
 #include "ClusterListCtrl.h"
 #include "Controls.h"
 #include "FormView.h"
@@ -66,6 +72,8 @@ public:
     void OnNewCluster();
     void OnNewBlendShape();
     void OnOpenGLInfo();
+    void OnAddBlendShapes();
+    void OnBlendShapeWeights();
     // File, Export Clusters (enabled while there is a cluster) and Import Clusters.
     void OnExportClusters();
     void OnImportClusters();
@@ -87,6 +95,8 @@ public:
     CClusterListCtrl m_clusterList;
     CSelWnd m_selWnd;
     CImageList* m_pImageList;
+    // Made on the first Blend Shape Weights; hidden, not destroyed, when closed.
+    CBlendWeightsWnd m_weightsWnd;
 
 protected:
     // Attaches the five controls of the form (1019, 1018, 1017, 1016, 1008, in this

@@ -13,6 +13,8 @@
 #include "CVector3.h"
 #include "VelmoraApp.h"
 
+// The slots a frame sums, in slot order; a slot at weight 0 with finite deltas is left out
+// (VelmoraApp.h, m_blendDeltasFinite), which changes no vertex.
 struct CBlendSlots
 {
     int m_nSlots = 0;

@@ -104,14 +104,27 @@ void DrawGroup(const CMesh& mesh, const CClusterFaces& group, bool lit)
 }
 } // namespace
 
-void DrawClusterColors(const CMesh& mesh, bool lit)
+bool HoldClusterFaces(const CMesh& mesh)
 {
     if (!AssignFaces(mesh))
+    {
+        return false;
+    }
+    FrameBatch().HoldBack(g_claimed.data(), g_nPass);
+    return true;
+}
+
+void DrawClusterColors(const CMesh& mesh, bool lit)
+{
+    // Held back, the faces are drawn here for the first time; otherwise the frame drew
+    // them already, and the faces are assigned afresh for this frame.
+    const bool held = FrameBatch().HeldBack(mesh);
+    if (!held && !AssignFaces(mesh))
     {
         return;
     }
     glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_LINE_BIT | GL_DEPTH_BUFFER_BIT);
-    if (lit)
+    if (lit && !held)
     {
         // Only where the frame shows that very face: same corners, same depth.
         glDepthFunc(GL_EQUAL);

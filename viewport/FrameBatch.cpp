@@ -85,80 +85,137 @@ inline int PartBegin(int count, int parts, int i)
 }
 } // namespace
 
+namespace
+{
+// How a face goes into the arrays.
+enum class EFaceKind
+{
+    kNotDrawn, // fewer than three corners, or a vertex outside the mesh
+    kIndexed,  // a triangle whose normal indices are its vertex indices: drawn by index
+    kCorners,  // any other triangle or quad: one entry a corner
+    kPolygon,  // a larger polygon, drawn alone and undeformed
+};
+
+struct CFaceForm
+{
+    EFaceKind m_kind;
+    const int* m_pVertices;
+    const int* m_pNormals; // null when the face has none it can use
+};
+
+inline CFaceForm FormOf(const CMesh& mesh, int f, int n)
+{
+    const int* V = mesh.m_faceVertices[f];
+    if (n < 3 || !V || !CornersInRange(V, n, mesh.m_nVertices))
+    {
+        return {EFaceKind::kNotDrawn, nullptr, nullptr};
+    }
+    const int* N = FaceNormals(mesh, f, n);
+    if (n > 4)
+    {
+        return {EFaceKind::kPolygon, V, N};
+    }
+    if (n == 3 && N && N[0] == V[0] && N[1] == V[1] && N[2] == V[2])
+    {
+        return {EFaceKind::kIndexed, V, N};
+    }
+    return {EFaceKind::kCorners, V, N};
+}
+} // namespace
+
+// A large mesh is split into parts built side by side: each part deforms its share of the
+// vertices and counts what its faces put in the arrays; then, from where the parts before
+// it end and the normal they leave current, each fills its share exactly as one pass over
+// every face would.
 void CFrameBatch::Build(const CMesh& mesh, const CBlendSlots& active)
 {
-    m_runs.clear();
-    // The arrays keep the capacity of earlier frames; four corners a face at most.
-    GLfloat* positions = m_positions.Room(static_cast<size_t>(mesh.m_nVertices) * 3);
-    GLuint* indices = m_indices.Room(static_cast<size_t>(mesh.m_nFaces) * 3);
-    GLfloat* corners = m_corners.Room(static_cast<size_t>(mesh.m_nFaces) * 4 * 6);
-    int* faceFirst = m_faceFirst.Room(static_cast<size_t>(mesh.m_nFaces));
-
-    // A large mesh is split into parts built side by side: each part counts its indices
-    // and corners and finds the last normal it sends, then, from where the parts before
-    // it end, fills its share exactly as one pass over every face would.
-    const int most = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    const int parts =
-        std::clamp(std::max(mesh.m_nFaces, mesh.m_nVertices) / m_nFacesPerPart, 1, most);
-    struct CPart
-    {
-        int m_nIndices = 0;
-        int m_nCorners = 0;
-        int m_nLastNormal = -1; // the normal index that the part's last face with normals sends
-        GLfloat m_current[3];   // the normal current before the part's first face
-        std::vector<CRun> m_runs;
-        bool m_bNoRoom = false;
-    };
+    ReserveArrays(mesh);
+    const int parts = PartsFor(mesh);
     std::vector<CPart> shares(static_cast<size_t>(parts));
-
-    const WORD* sizes = mesh.m_faceSizes.GetData();
-    const CVector3* normals = mesh.m_normals;
     RunParts(parts,
              [&](int i)
              {
-                 GLfloat* p =
-                     positions + static_cast<size_t>(PartBegin(mesh.m_nVertices, parts, i)) * 3;
-                 for (int v = PartBegin(mesh.m_nVertices, parts, i),
-                          end = PartBegin(mesh.m_nVertices, parts, i + 1);
-                      v < end; ++v, p += 3)
-                 {
-                     const CVector3 d = DeformVertex(active, mesh.m_vertices[v], v);
-                     p[0] = d.x;
-                     p[1] = d.y;
-                     p[2] = d.z;
-                 }
-                 CPart& share = shares[static_cast<size_t>(i)];
-                 for (int f = PartBegin(mesh.m_nFaces, parts, i),
-                          end = PartBegin(mesh.m_nFaces, parts, i + 1);
-                      f < end; ++f)
-                 {
-                     const int n = sizes[f];
-                     const bool alone = DrawnAlone(mesh, f, n);
-                     if (!alone && !Batched(mesh, f, n))
-                     {
-                         continue;
-                     }
-                     const int* V = mesh.m_faceVertices[f];
-                     const int* N = FaceNormals(mesh, f, n);
-                     if (N)
-                     {
-                         share.m_nLastNormal = N[n - 1];
-                     }
-                     if (alone)
-                     {
-                         continue;
-                     }
-                     if (n == 3 && N && N[0] == V[0] && N[1] == V[1] && N[2] == V[2])
-                     {
-                         share.m_nIndices += 3;
-                     }
-                     else
-                     {
-                         share.m_nCorners += n;
-                     }
-                 }
+                 DeformVertices(mesh, active, parts, i);
+                 CountPart(mesh, parts, i, shares[static_cast<size_t>(i)]);
              });
+    ChainNormals(mesh, shares);
+    PlaceParts(shares);
+    RunParts(parts, [&](int i) { FillPart(mesh, parts, i, shares[static_cast<size_t>(i)]); });
+    JoinParts(shares);
+}
 
+// The arrays keep the capacity of earlier frames; four corners a face at most.
+void CFrameBatch::ReserveArrays(const CMesh& mesh)
+{
+    if (m_bRefuseArrays)
+    {
+        throw std::bad_alloc();
+    }
+    m_positions.Room(static_cast<size_t>(mesh.m_nVertices) * 3);
+    m_indices.Room(static_cast<size_t>(mesh.m_nFaces) * 3);
+    m_corners.Room(static_cast<size_t>(mesh.m_nFaces) * 4 * 6);
+    m_faceFirst.Room(static_cast<size_t>(mesh.m_nFaces));
+}
+
+int CFrameBatch::PartsFor(const CMesh& mesh) const
+{
+    const int most = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return std::clamp(std::max(mesh.m_nFaces, mesh.m_nVertices) / m_nFacesPerPart, 1, most);
+}
+
+void CFrameBatch::DeformVertices(const CMesh& mesh, const CBlendSlots& active, int parts, int i)
+{
+    const int begin = PartBegin(mesh.m_nVertices, parts, i);
+    const int end = PartBegin(mesh.m_nVertices, parts, i + 1);
+    GLfloat* p = m_positions.Data() + static_cast<size_t>(begin) * 3;
+    for (int v = begin; v < end; ++v, p += 3)
+    {
+        const CVector3 d = DeformVertex(active, mesh.m_vertices[v], v);
+        p[0] = d.x;
+        p[1] = d.y;
+        p[2] = d.z;
+    }
+}
+
+void CFrameBatch::CountPart(const CMesh& mesh, int parts, int i, CPart& share) const
+{
+    const WORD* sizes = mesh.m_faceSizes.GetData();
+    for (int f = PartBegin(mesh.m_nFaces, parts, i), end = PartBegin(mesh.m_nFaces, parts, i + 1);
+         f < end; ++f)
+    {
+        const int n = sizes[f];
+        const CFaceForm form = FormOf(mesh, f, n);
+        if (form.m_kind == EFaceKind::kNotDrawn)
+        {
+            continue;
+        }
+        if (form.m_pNormals)
+        {
+            share.m_nLastNormal = form.m_pNormals[n - 1];
+        }
+        if (form.m_kind == EFaceKind::kPolygon)
+        {
+            continue;
+        }
+        if (IsHeld(f))
+        {
+            share.m_nHeldCorners += n;
+        }
+        else if (form.m_kind == EFaceKind::kIndexed)
+        {
+            share.m_nIndices += 3;
+        }
+        else
+        {
+            share.m_nCorners += n;
+        }
+    }
+}
+
+// The normal current before each part's first face: the one OpenGL holds now for the
+// first part, the last one sent before it for every other.
+void CFrameBatch::ChainNormals(const CMesh& mesh, std::vector<CPart>& shares)
+{
     GLfloat current[3];
     glGetFloatv(GL_CURRENT_NORMAL, current);
     for (CPart& share : shares)
@@ -166,81 +223,125 @@ void CFrameBatch::Build(const CMesh& mesh, const CBlendSlots& active)
         CopyNormal(share.m_current, current);
         if (share.m_nLastNormal >= 0)
         {
-            CopyNormal(current, normals[share.m_nLastNormal]);
+            CopyNormal(current, mesh.m_normals[share.m_nLastNormal]);
         }
     }
     CopyNormal(m_endNormal, current);
+}
 
-    RunParts(parts,
-             [&](int i)
-             {
-                 CPart& share = shares[static_cast<size_t>(i)];
-                 int nIndices = 0;
-                 int nCorners = 0;
-                 for (int k = 0; k < i; ++k)
-                 {
-                     nIndices += shares[static_cast<size_t>(k)].m_nIndices;
-                     nCorners += shares[static_cast<size_t>(k)].m_nCorners;
-                 }
-                 GLfloat* current = share.m_current;
-                 try
-                 {
-                     for (int f = PartBegin(mesh.m_nFaces, parts, i),
-                              end = PartBegin(mesh.m_nFaces, parts, i + 1);
-                          f < end; ++f)
-                     {
-                         const int n = sizes[f];
-                         faceFirst[f] = -1;
-                         if (DrawnAlone(mesh, f, n))
-                         {
-                             CRun run{GL_POLYGON, ESource::kAlone, f, n, {}};
-                             CopyNormal(run.m_normal, current);
-                             AddRun(share.m_runs, run);
-                             if (const int* N = FaceNormals(mesh, f, n))
-                             {
-                                 CopyNormal(current, normals[N[n - 1]]);
-                             }
-                             continue;
-                         }
-                         if (!Batched(mesh, f, n))
-                         {
-                             continue;
-                         }
-                         const int* V = mesh.m_faceVertices[f];
-                         const int* N = FaceNormals(mesh, f, n);
-                         if (n == 3 && N && N[0] == V[0] && N[1] == V[1] && N[2] == V[2])
-                         {
-                             AddRun(share.m_runs,
-                                    CRun{GL_TRIANGLES, ESource::kVertices, nIndices, 3, {}});
-                             indices[nIndices] = static_cast<GLuint>(V[0]);
-                             indices[nIndices + 1] = static_cast<GLuint>(V[1]);
-                             indices[nIndices + 2] = static_cast<GLuint>(V[2]);
-                             nIndices += 3;
-                             CopyNormal(current, normals[N[2]]);
-                             continue;
-                         }
-                         const GLenum mode = n == 3 ? GL_TRIANGLES : GL_QUADS;
-                         AddRun(share.m_runs, CRun{mode, ESource::kCorners, nCorners, n, {}});
-                         faceFirst[f] = nCorners;
-                         GLfloat* c = corners + static_cast<size_t>(nCorners) * 6;
-                         for (int k = 0; k < n; ++k, c += 6)
-                         {
-                             if (N)
-                             {
-                                 CopyNormal(current, normals[N[k]]);
-                             }
-                             CopyNormal(c, current);
-                             CopyNormal(c + 3, positions + static_cast<size_t>(V[k]) * 3);
-                         }
-                         nCorners += n;
-                     }
-                 }
-                 catch (const std::bad_alloc&)
-                 {
-                     share.m_bNoRoom = true;
-                 }
-             });
+// Where each part's share of the indices and corners begins: the frame's corners first,
+// then the held faces' corners, each in face order.
+void CFrameBatch::PlaceParts(std::vector<CPart>& shares)
+{
+    int nIndices = 0;
+    int nCorners = 0;
+    for (CPart& share : shares)
+    {
+        share.m_nFirstIndex = nIndices;
+        share.m_nFirstCorner = nCorners;
+        nIndices += share.m_nIndices;
+        nCorners += share.m_nCorners;
+    }
+    for (CPart& share : shares)
+    {
+        share.m_nFirstHeldCorner = nCorners;
+        nCorners += share.m_nHeldCorners;
+    }
+}
 
+void CFrameBatch::FillPart(const CMesh& mesh, int parts, int i, CPart& share)
+{
+    const WORD* sizes = mesh.m_faceSizes.GetData();
+    const CVector3* normals = mesh.m_normals;
+    const GLfloat* positions = m_positions.Data();
+    GLuint* indices = m_indices.Data();
+    GLfloat* corners = m_corners.Data();
+    int* faceFirst = m_faceFirst.Data();
+    int nIndices = share.m_nFirstIndex;
+    int nCorners = share.m_nFirstCorner;
+    int nHeldCorners = share.m_nFirstHeldCorner;
+    GLfloat* current = share.m_current;
+    try
+    {
+        for (int f = PartBegin(mesh.m_nFaces, parts, i),
+                 end = PartBegin(mesh.m_nFaces, parts, i + 1);
+             f < end; ++f)
+        {
+            const int n = sizes[f];
+            faceFirst[f] = -1;
+            const CFaceForm form = FormOf(mesh, f, n);
+            const int* V = form.m_pVertices;
+            const int* N = form.m_pNormals;
+            switch (form.m_kind)
+            {
+            case EFaceKind::kNotDrawn:
+                continue;
+            case EFaceKind::kPolygon:
+            {
+                CPolygon polygon{f, {}};
+                CopyNormal(polygon.m_normal, current);
+                share.m_polygons.push_back(polygon);
+                if (!IsHeld(f))
+                {
+                    CRun run{GL_POLYGON, ESource::kAlone, f, n, {}};
+                    CopyNormal(run.m_normal, current);
+                    AddRun(share.m_runs, run);
+                }
+                if (N)
+                {
+                    CopyNormal(current, normals[N[n - 1]]);
+                }
+                continue;
+            }
+            case EFaceKind::kIndexed:
+                if (IsHeld(f))
+                {
+                    // Drawn by index, a few faces spread over the mesh would make OpenGL
+                    // take in every vertex between the lowest index and the highest.
+                    break;
+                }
+                AddRun(share.m_runs, CRun{GL_TRIANGLES, ESource::kVertices, nIndices, 3, {}});
+                indices[nIndices] = static_cast<GLuint>(V[0]);
+                indices[nIndices + 1] = static_cast<GLuint>(V[1]);
+                indices[nIndices + 2] = static_cast<GLuint>(V[2]);
+                nIndices += 3;
+                CopyNormal(current, normals[N[2]]);
+                continue;
+            case EFaceKind::kCorners:
+                break;
+            }
+            const bool held = IsHeld(f);
+            int& first = held ? nHeldCorners : nCorners;
+            if (!held)
+            {
+                AddRun(share.m_runs,
+                       CRun{n == 3 ? GLenum(GL_TRIANGLES) : GLenum(GL_QUADS), ESource::kCorners,
+                            nCorners, n, {}});
+            }
+            faceFirst[f] = first;
+            GLfloat* c = corners + static_cast<size_t>(first) * 6;
+            for (int k = 0; k < n; ++k, c += 6)
+            {
+                if (N)
+                {
+                    CopyNormal(current, normals[N[k]]);
+                }
+                CopyNormal(c, current);
+                CopyNormal(c + 3, positions + static_cast<size_t>(V[k]) * 3);
+            }
+            first += n;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        share.m_bNoRoom = true;
+    }
+}
+
+void CFrameBatch::JoinParts(const std::vector<CPart>& shares)
+{
+    m_runs.clear();
+    m_polygons.clear();
     for (const CPart& share : shares)
     {
         if (share.m_bNoRoom)
@@ -251,6 +352,7 @@ void CFrameBatch::Build(const CMesh& mesh, const CBlendSlots& active)
         {
             AddRun(m_runs, run);
         }
+        m_polygons.insert(m_polygons.end(), share.m_polygons.begin(), share.m_polygons.end());
     }
 }
 
@@ -302,6 +404,7 @@ void CFrameBatch::Draw(const CMesh& mesh, const CBlendSlots& active) const
 bool CFrameBatch::DrawMesh(const CMesh& mesh, const CBlendSlots& active)
 {
     m_pMesh = nullptr;
+    m_bHeldBack = false;
     try
     {
         Build(mesh, active);
@@ -313,10 +416,12 @@ bool CFrameBatch::DrawMesh(const CMesh& mesh, const CBlendSlots& active)
         m_corners.Release();
         m_faceFirst.Release();
         m_runs = {};
+        m_polygons = {};
         return false;
     }
     Draw(mesh, active);
     m_pMesh = &mesh;
+    m_bHeldBack = m_pHeldMarks != nullptr;
     return true;
 }
 
@@ -403,6 +508,14 @@ bool CFrameBatch::DrawFaces(const CMesh& mesh, const int* faces, int count)
         GatherBlendSlots(active);
         for (int f : m_subsetPolygons)
         {
+            // With the normal the frame gives it when it has none of its own.
+            const auto it = std::lower_bound(m_polygons.begin(), m_polygons.end(), f,
+                                             [](const CPolygon& p, int face)
+                                             { return p.m_nFace < face; });
+            if (it != m_polygons.end() && it->m_nFace == f)
+            {
+                glNormal3fv(it->m_normal);
+            }
             DrawFaceWith(mesh, f, active);
         }
     }

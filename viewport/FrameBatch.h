@@ -6,9 +6,15 @@
 // sent last.
 //
 //   CFrameBatch& batch = FrameBatch();
+//   batch.HoldBack(marks, mark);      // optional: faces the frame leaves for later
 //   if (!batch.DrawMesh(mesh, active)) { ... face by face ... }   // out of memory
-//   batch.DrawFaces(mesh, faces, n);   // some faces again, in the same frame
+//   batch.DrawFaces(mesh, faces, n);   // held faces, or some faces again, in the same frame
 //   batch.EndFrame();
+//
+// Held faces are built with the others, with the normals the frame gives them, but left
+// out of the frame's draws: their indices and corners lie outside every run, so holding
+// faces back adds no draw call to the frame wherever the faces lie. Whoever held them
+// draws them once after the frame (the cluster colours do), in the same frame.
 //
 // The arrays are scratch: DrawMesh fills them anew from the current weights at every
 // frame and keeps only their capacity; EndFrame forgets what they hold, so no deformed
@@ -39,6 +45,7 @@ public:
         }
         return m_p.get();
     }
+    T* Data() { return m_p.get(); }
     const T* Data() const { return m_p.get(); }
     void Release()
     {
@@ -57,14 +64,32 @@ public:
     // Draws every face of mesh. False when the arrays cannot be had (out of memory):
     // then nothing was drawn and the caller draws the faces one by one.
     bool DrawMesh(const CMesh& mesh, const CBlendSlots& active);
+    // Faces that the next DrawMesh builds but does not draw: face f when marks[f] == mark
+    // (marks has an entry for every face of the mesh, and lives until EndFrame). Null
+    // marks hold nothing back.
+    void HoldBack(const unsigned* marks, unsigned mark)
+    {
+        m_pHeldMarks = marks;
+        m_nHeldMark = mark;
+    }
     // Whether the arrays hold mesh's frame (DrawMesh succeeded and EndFrame has not run).
     bool Holds(const CMesh& mesh) const { return m_pMesh == &mesh; }
-    // Draws the listed faces of this frame's mesh again, each as the frame drew it, with
-    // the same positions and normals: triangles, then quads, then larger polygons. An index outside
-    // the mesh, and a face the frame did not draw, draws nothing. False, and nothing
-    // drawn, when the arrays do not hold mesh or there is no room for the copies.
+    // Whether they hold it with the held faces left out, still to be drawn.
+    bool HeldBack(const CMesh& mesh) const { return Holds(mesh) && m_bHeldBack; }
+    // Draws the listed faces of this frame's mesh, each as the frame builds it, with the
+    // same positions and normals: triangles, then quads, then larger polygons. An index
+    // outside the mesh, and a face the frame does not draw, draws nothing. False, and
+    // nothing drawn, when the arrays do not hold mesh or there is no room for the copies.
     bool DrawFaces(const CMesh& mesh, const int* faces, int count);
-    void EndFrame() { m_pMesh = nullptr; }
+    void EndFrame()
+    {
+        m_pMesh = nullptr;
+        m_bHeldBack = false;
+        HoldBack(nullptr, 0);
+    }
+    // While set, DrawMesh finds no room for its arrays, as when memory has run out: the
+    // tests' way to the face-by-face frame.
+    void RefuseArrays(bool refuse) { m_bRefuseArrays = refuse; }
     // A mesh is built in parts side by side, one a thread, when it has this many faces (or
     // vertices) for each; the result is the same with any number of parts.
     static constexpr int kFacesPerPart = 65536;
@@ -72,7 +97,7 @@ public:
 
 private:
     // Where a run's vertices come from. A triangle whose normal indices are its vertex
-    // indices is drawn by index from one entry a vertex. Quads and every other triangle
+    // indices is drawn by index from one entry a vertex (a held one from its corners). Quads and every other triangle
     // are drawn from one entry a corner with glDrawArrays: OpenGL may cut an indexed quad
     // into triangles along the other diagonal than the quad of glBegin, which changes
     // the pixels, while glDrawArrays gives exactly glBegin's.
@@ -90,8 +115,41 @@ private:
         int m_nCount;
         GLfloat m_normal[3]; // a polygon's: the normal current before it
     };
+    // A larger polygon and the normal current before it, which it is drawn with when it
+    // has none of its own.
+    struct CPolygon
+    {
+        int m_nFace;
+        GLfloat m_normal[3];
+    };
+    // One part of a frame's faces and vertices, built on a thread of its own (Build).
+    struct CPart
+    {
+        int m_nIndices = 0;     // the frame's indexed corners
+        int m_nCorners = 0;     // the frame's other corners
+        int m_nHeldCorners = 0; // the held faces' corners, which lie after all the frame's
+        int m_nLastNormal = -1; // the normal index that the part's last face with normals sends
+        int m_nFirstIndex = 0;  // where the part's share of each array begins
+        int m_nFirstCorner = 0;
+        int m_nFirstHeldCorner = 0;
+        GLfloat m_current[3] = {0.0f, 0.0f, 1.0f}; // the normal current before its first face
+        std::vector<CRun> m_runs;
+        std::vector<CPolygon> m_polygons;
+        bool m_bNoRoom = false;
+    };
 
     void Build(const CMesh& mesh, const CBlendSlots& active);
+    // The steps of Build.
+    void ReserveArrays(const CMesh& mesh);
+    int PartsFor(const CMesh& mesh) const;
+    void DeformVertices(const CMesh& mesh, const CBlendSlots& active, int parts, int i);
+    void CountPart(const CMesh& mesh, int parts, int i, CPart& share) const;
+    void ChainNormals(const CMesh& mesh, std::vector<CPart>& shares);
+    static void PlaceParts(std::vector<CPart>& shares);
+    void FillPart(const CMesh& mesh, int parts, int i, CPart& share);
+    void JoinParts(const std::vector<CPart>& shares);
+
+    bool IsHeld(int f) const { return m_pHeldMarks && m_pHeldMarks[f] == m_nHeldMark; }
     void Draw(const CMesh& mesh, const CBlendSlots& active) const;
     // Appends run to runs, or lengthens the last one of the same kind. Called for every
     // face of every frame: inline.
@@ -109,6 +167,10 @@ private:
     void CopyCorners(int f, int n, std::vector<GLfloat>& to) const;
 
     const CMesh* m_pMesh = nullptr;
+    const unsigned* m_pHeldMarks = nullptr;
+    unsigned m_nHeldMark = 0;
+    bool m_bHeldBack = false;
+    bool m_bRefuseArrays = false;
     int m_nFacesPerPart = kFacesPerPart;
     GLfloat m_endNormal[3] = {0.0f, 0.0f, 1.0f};
     CScratch<GLfloat> m_positions; // deformed, 3 a vertex
@@ -116,6 +178,7 @@ private:
     CScratch<GLfloat> m_corners;   // normal and deformed position, 6 a corner
     CScratch<int> m_faceFirst;     // face f's first corner in m_corners, or -1
     std::vector<CRun> m_runs;
+    std::vector<CPolygon> m_polygons; // every larger polygon, in face order
     // DrawFaces: the indexed triangles' indices, the other triangles' and the quads'
     // corners, the polygons.
     std::vector<GLuint> m_subsetIndices;

@@ -63,10 +63,16 @@ void GatherBlendSlots(CBlendSlots& active)
         {
             break;
         }
-        active.m_weights[k] = theApp.m_blendWeights[k];
-        active.m_deltas[k] = deltas;
-        active.m_counts[k] = theApp.m_blendVertexCounts[k];
-        active.m_nSlots = k + 1;
+        // A slot at weight 0 whose deltas are finite adds +0 or -0 to a sum that starts at
+        // +0 and so can never be -0: leaving it out changes no bit of any vertex.
+        if (theApp.m_blendWeights[k] == 0.0f && theApp.m_blendDeltasFinite[k])
+        {
+            continue;
+        }
+        const int n = active.m_nSlots++;
+        active.m_weights[n] = theApp.m_blendWeights[k];
+        active.m_deltas[n] = deltas;
+        active.m_counts[n] = theApp.m_blendVertexCounts[k];
     }
 }
 

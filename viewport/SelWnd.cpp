@@ -131,6 +131,7 @@ void CSelWnd::Render()
             StartRefreshFaceRects();
             g_viewChanged = false;
         }
+        const bool clusters = m_bClusterColors && HoldClusterFaces(*m_pMesh);
         if (m_bLit == 1)
         {
             m_pMesh->DrawLit();
@@ -139,7 +140,7 @@ void CSelWnd::Render()
         {
             m_pMesh->DrawUnlit();
         }
-        if (m_bClusterColors)
+        if (clusters)
         {
             DrawClusterColors(*m_pMesh, m_bLit == 1);
         }

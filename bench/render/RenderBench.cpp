@@ -3,10 +3,12 @@
 //   - the same frame drawn from OpenGL 1.1 vertex arrays (glDrawArrays of a deformed copy
 //     made once), the reference each frame is compared with, apart and in turn with it;
 //   - where a frame's time goes: the blend sum alone, and the frame without blend shapes;
-//   - the frame with the cluster colours of three clusters of 10,000 faces each, beside
-//     the frame without them, the two in turn;
+//   - the frame with the cluster colours beside the frame without them, the two in turn:
+//     three compact patches of 10,000 faces each, and three clusters scattered over the
+//     whole head (cluster k holds the faces f with f mod 21 = 7k);
 //   - RefreshFaceRects after a camera change, and one PickFace.
-// Run under a display (xvfb-run); the figures end with the ratios of frame to reference.
+// Run on an X display (scripts/bench starts an Xvfb for it); the figures end with one line
+// a row: the ratio, its target and whether it is met.
 #include "BlendDeform.h"
 #include "CMesh.h"
 #include "Cluster.h"
@@ -241,6 +243,26 @@ std::vector<DWORD> PatchFaces(int firstSegment, int firstRing)
     return faces;
 }
 
+// Three clusters spread over the whole head, front and back: cluster k holds the faces f
+// with f mod 21 = 7k, one face in seven in all.
+void InstallScatteredClusters()
+{
+    const COLORREF colors[] = {RGB(255, 230, 96), RGB(96, 200, 255), RGB(255, 96, 160)};
+    const int nFaces = g_bench->m_head.m_pMesh->m_nFaces;
+    for (int k = 0; k < 3; ++k)
+    {
+        auto* cluster = new Cluster;
+        cluster->m_name = "scattered";
+        cluster->m_color = colors[k];
+        for (int f = 7 * k; f < nFaces; f += 21)
+        {
+            cluster->m_faces.Add(static_cast<DWORD>(f));
+        }
+        theApp.AddCluster(cluster);
+    }
+    theApp.m_pCurrentCluster = static_cast<Cluster*>(theApp.m_clusters.GetAt(1));
+}
+
 // theApp owns the clusters: the next InstallBlendShapes releases them.
 void InstallClusters()
 {
@@ -281,11 +303,18 @@ void BM_Render(benchmark::State& state, bool lit, bool blend)
 
 // The frame with and without the cluster colours, one after the other in every iteration,
 // so that a load on the machine weighs on both alike.
-void BM_ClusterColors(benchmark::State& state, bool lit)
+void BM_ClusterColors(benchmark::State& state, bool lit, bool scattered)
 {
     SetMode(lit);
     InstallBlendShapes(true);
-    InstallClusters();
+    if (scattered)
+    {
+        InstallScatteredClusters();
+    }
+    else
+    {
+        InstallClusters();
+    }
     g_viewChanged = false;
     CSelWnd& view = g_bench->m_view;
     double wall[2] = {0.0, 0.0};
@@ -561,8 +590,11 @@ int main(int argc, char** argv)
     ms(benchmark::RegisterBenchmark("reference/wireframe", BM_VertexArrays, false));
     ms(benchmark::RegisterBenchmark("in_turn/lit", BM_FrameBesideReference, true));
     ms(benchmark::RegisterBenchmark("in_turn/wireframe", BM_FrameBesideReference, false));
-    ms(benchmark::RegisterBenchmark("cluster_colors/lit", BM_ClusterColors, true));
-    ms(benchmark::RegisterBenchmark("cluster_colors/wireframe", BM_ClusterColors, false));
+    ms(benchmark::RegisterBenchmark("cluster_colors/lit", BM_ClusterColors, true, false));
+    ms(benchmark::RegisterBenchmark("cluster_colors/wireframe", BM_ClusterColors, false, false));
+    ms(benchmark::RegisterBenchmark("cluster_colors_scattered/lit", BM_ClusterColors, true, true));
+    ms(benchmark::RegisterBenchmark("cluster_colors_scattered/wireframe", BM_ClusterColors, false,
+                                    true));
     ms(benchmark::RegisterBenchmark("frame/lit_without_blend_shapes", BM_Render, true, false));
     ms(benchmark::RegisterBenchmark("blend_sum_alone", BM_BlendSum));
     ms(benchmark::RegisterBenchmark("refresh_face_rects", BM_RefreshFaceRects));
@@ -573,56 +605,67 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto ratio = [&](const char* frame, const char* reference, const char* target)
+    // One line a row: what was measured, its target, and the verdict.
+    auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    auto ratio = [&](const char* frame, const char* reference, double target)
     {
         double r = reporter.Time(reference);
         if (r > 0.0 && reporter.Time(frame) > 0.0)
         {
-            std::printf("%-20s %8.2f ms / %s %8.2f ms = %.2f (target: at most %s)\n", frame,
-                        reporter.Time(frame), reference, r, reporter.Time(frame) / r, target);
+            const double value = reporter.Time(frame) / r;
+            std::printf("%-34s %8.2f ms / %s %8.2f ms = %.2f (target: at most %.2f): %s\n", frame,
+                        reporter.Time(frame), reference, r, value, target,
+                        verdict(value <= target));
         }
     };
-    ratio("frame/lit", "reference/lit", "1.15");
-    ratio("frame/wireframe", "reference/wireframe", "1.15");
+    ratio("frame/lit", "reference/lit", 1.15);
+    ratio("frame/wireframe", "reference/wireframe", 1.15);
     for (const char* mode : {"lit", "wireframe"})
     {
         const std::string name = std::string("in_turn/") + mode;
         if (reporter.Counter(name, "reference_ms") > 0.0)
         {
-            std::printf("%-20s %8.2f ms frame / %8.2f ms reference = %.2f, CPU of all threads "
-                        "%.2f (target: at most 1.15)\n",
+            const double value = reporter.Counter(name, "ratio");
+            std::printf("%-34s %8.2f ms frame / %8.2f ms reference = %.2f, CPU of all threads "
+                        "%.2f (target: at most 1.15): %s\n",
                         name.c_str(), reporter.Counter(name, "frame_ms"),
-                        reporter.Counter(name, "reference_ms"), reporter.Counter(name, "ratio"),
-                        reporter.Counter(name, "cpu_ratio"));
+                        reporter.Counter(name, "reference_ms"), value,
+                        reporter.Counter(name, "cpu_ratio"), verdict(value <= 1.15));
         }
     }
-    for (const char* mode : {"lit", "wireframe"})
+    for (const char* layout : {"cluster_colors/", "cluster_colors_scattered/"})
     {
-        const std::string name = std::string("cluster_colors/") + mode;
-        if (reporter.Counter(name, "without_ms") > 0.0)
+        for (const char* mode : {"lit", "wireframe"})
         {
-            std::printf("%-20s %8.2f ms with / %8.2f ms without = %.2f, CPU of all threads "
-                        "%.2f (target: at most 1.10)\n",
-                        name.c_str(), reporter.Counter(name, "with_ms"),
-                        reporter.Counter(name, "without_ms"), reporter.Counter(name, "ratio"),
-                        reporter.Counter(name, "cpu_ratio"));
+            const std::string name = std::string(layout) + mode;
+            if (reporter.Counter(name, "without_ms") > 0.0)
+            {
+                const double value = reporter.Counter(name, "ratio");
+                std::printf("%-34s %8.2f ms with / %8.2f ms without = %.2f, CPU of all threads "
+                            "%.2f (target: at most 1.05): %s\n",
+                            name.c_str(), reporter.Counter(name, "with_ms"),
+                            reporter.Counter(name, "without_ms"), value,
+                            reporter.Counter(name, "cpu_ratio"), verdict(value <= 1.05));
+            }
         }
     }
     if (reporter.Time("refresh_face_rects") > 0.0)
     {
-        std::printf("refresh_face_rects   %8.2f ms (target: under 8)\n",
-                    reporter.Time("refresh_face_rects"));
+        std::printf("%-34s %8.2f ms (target: under 8): %s\n", "refresh_face_rects",
+                    reporter.Time("refresh_face_rects"),
+                    verdict(reporter.Time("refresh_face_rects") < 8.0));
     }
     if (reporter.Time("pick_face") > 0.0)
     {
-        std::printf("pick_face            %8.4f ms (target: under 0.1)\n",
-                    reporter.Time("pick_face") / 1000.0);
+        std::printf("%-34s %8.4f ms (target: under 0.1): %s\n", "pick_face",
+                    reporter.Time("pick_face") / 1000.0,
+                    verdict(reporter.Time("pick_face") / 1000.0 < 0.1));
     }
     if (reporter.Time("drag_frame/lit") > 0.0 && reporter.Time("frame/lit") > 0.0)
     {
-        std::printf("drag_frame/lit       %8.2f ms / frame/lit %8.2f ms = %.2f (a Ctrl-drag's "
+        std::printf("%-34s %8.2f ms / frame/lit %8.2f ms = %.2f (report only: a Ctrl-drag's "
                     "frame with its face rectangles)\n",
-                    reporter.Time("drag_frame/lit"), reporter.Time("frame/lit"),
+                    "drag_frame/lit", reporter.Time("drag_frame/lit"), reporter.Time("frame/lit"),
                     reporter.Time("drag_frame/lit") / reporter.Time("frame/lit"));
     }
 

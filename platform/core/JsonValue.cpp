@@ -194,8 +194,61 @@ bool JsonParse(const std::string& bytes, CJsonValue& value, CJsonError& error)
     return true;
 }
 
-std::string JsonWrite(const CJsonValue& value)
+namespace
 {
+// Qt writes only arrays and objects: a value alone is the inside of an array of one.
+void AppendScalar(std::string& out, const QJsonValue& value)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    out.append(json.constData() + 1, static_cast<size_t>(json.size() - 2));
+}
+
+void AppendOneLine(std::string& out, const CJsonValue& value)
+{
+    switch (value.GetType())
+    {
+    case CJsonValue::typeArray:
+        out += '[';
+        for (int i = 0; i < value.GetCount(); ++i)
+        {
+            if (i > 0)
+            {
+                out += ',';
+            }
+            AppendOneLine(out, value.GetAt(i));
+        }
+        out += ']';
+        break;
+    case CJsonValue::typeObject:
+        out += '{';
+        for (int i = 0; i < value.GetCount(); ++i)
+        {
+            if (i > 0)
+            {
+                out += ',';
+            }
+            const std::string& name = value.GetName(i).str();
+            AppendScalar(out, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+            out += ':';
+            AppendOneLine(out, value.GetAt(i));
+        }
+        out += '}';
+        break;
+    default:
+        AppendScalar(out, ToQt(value));
+        break;
+    }
+}
+} // namespace
+
+std::string JsonWrite(const CJsonValue& value, JsonFormat format)
+{
+    if (format == jsonOneLine)
+    {
+        std::string line;
+        AppendOneLine(line, value);
+        return line;
+    }
     const QJsonValue qt = ToQt(value);
     const QJsonDocument document =
         qt.isArray() ? QJsonDocument(qt.toArray()) : QJsonDocument(qt.toObject());

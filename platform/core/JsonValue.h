@@ -5,11 +5,16 @@
 //   CJsonError error;
 //   if (!JsonParse(bytes, doc, error)) ... error.m_message, error.m_nOffset
 //   std::string text = JsonWrite(doc);
+//   std::string line = JsonWrite(doc, jsonOneLine);
 //
 // Both are done by Qt's JSON classes. JsonParse accepts one object or array (the whole
 // input, nothing after it); texts must be UTF-8. JsonWrite indents by four spaces, one
 // element or member a line, members sorted by name: the same value always gives the
-// same bytes. Numbers are doubles: integers are exact up to 2^53.
+// same bytes. With jsonOneLine it writes the value on one line without blanks, objects'
+// members in the order they were set in (a report line whose order a reader sees), and
+// any value, not only an object or array; texts and names that are not UTF-8 are written
+// with U+FFFD for each bad sequence, so the line is always UTF-8. Numbers are doubles:
+// integers are exact up to 2^53, and an integer is written without a fraction.
 //
 // Both may throw std::bad_alloc; nothing else escapes them.
 #pragma once
@@ -78,5 +83,11 @@ struct CJsonError
     long long m_nOffset = 0; // the byte of the input at which the parser stopped
 };
 
+enum JsonFormat
+{
+    jsonIndented,
+    jsonOneLine,
+};
+
 bool JsonParse(const std::string& bytes, CJsonValue& value, CJsonError& error);
-std::string JsonWrite(const CJsonValue& value);
+std::string JsonWrite(const CJsonValue& value, JsonFormat format = jsonIndented);

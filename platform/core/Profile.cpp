@@ -24,13 +24,28 @@ CString g_lastError;
 bool g_lastReadFailed = false;
 bool g_lastWriteFailed = false;
 
+// Set by the application object's constructor, which may run before this file's other
+// static objects are made: built on first use.
+CString& ProgramName()
+{
+    static CString name;
+    return name;
+}
+
+CString& FolderVariable()
+{
+    static CString variable;
+    return variable;
+}
+
 QString Folder()
 {
     if (!g_folder.IsEmpty())
     {
         return ToQString(g_folder);
     }
-    const char* env = std::getenv("VELMORA_PROFILE_DIR");
+    const char* env =
+        FolderVariable().IsEmpty() ? nullptr : std::getenv(FolderVariable().GetString());
     if (env && *env)
     {
         return ToQString(env);
@@ -501,7 +516,13 @@ CString CProfile::GetApplicationName()
             return FromQString(exe);
         }
     }
-    return CString("velmora");
+    return ProgramName().IsEmpty() ? CString("profile") : ProgramName();
+}
+
+void CProfile::SetProgramDefaults(const CString& name, const CString& folderVariable)
+{
+    ProgramName() = name;
+    FolderVariable() = folderVariable;
 }
 
 void CProfile::SetFolder(const CString& folder)

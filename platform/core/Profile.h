@@ -1,7 +1,8 @@
 // CProfile: the per-user key-value store behind GetProfileString and
 // WriteProfileString. An INI file named after the executable, in the user's
-// configuration folder (~/.config), or in the folder named by VELMORA_PROFILE_DIR (tests
-// and scripts/run point it at a folder of their own).
+// configuration folder (~/.config), or in the folder named by the environment variable
+// the application names (SetProgramDefaults; tests and scripts/run point it at a folder
+// of their own).
 //
 // The file is read as the platform's profile files are, byte for byte:
 //   - a line "[name]" starts a section; "name=value" is an entry of the section above it;
@@ -36,6 +37,11 @@ public:
     static CString GetApplicationName();
     // Overrides the folder for this process; an empty folder restores the default.
     static void SetFolder(const CString& folder);
+    // What the application tells the store about itself: the file's name when neither
+    // SetApplicationName nor an executable's name gives one, and the environment variable
+    // whose value, when set and not empty, is the folder instead of the configuration
+    // folder (SetFolder still comes first). Safe to call while static objects are made.
+    static void SetProgramDefaults(const CString& name, const CString& folderVariable);
 
     // The stored value, or def when there is none or the store cannot be read.
     static CString GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def = nullptr);

@@ -103,10 +103,13 @@ public:
 
     void accept() override
     {
-        QStringList files = selectedFiles();
-        if (!files.isEmpty() && !QFileInfo(files.first()).isDir() && !m_check(files.first()))
+        const QStringList files = selectedFiles();
+        for (const QString& file : files)
         {
-            return;
+            if (!QFileInfo(file).isDir() && !m_check(file))
+            {
+                return;
+            }
         }
         QFileDialog::accept();
     }
@@ -247,7 +250,28 @@ BOOL CFileDialog::AcceptTypedName(const CString& typed)
         return FALSE;
     }
     m_pathName = FromQString(path);
+    m_pathNames.assign(1, m_pathName);
     m_bReadOnly = (m_ofn.Flags & OFN_READONLY) != 0;
+    return TRUE;
+}
+
+BOOL CFileDialog::AcceptTypedNames(const std::vector<CString>& typed)
+{
+    std::vector<CString> paths;
+    for (const CString& name : typed)
+    {
+        if (!AcceptTypedName(name))
+        {
+            return FALSE;
+        }
+        paths.push_back(m_pathName);
+    }
+    if (paths.empty() || (paths.size() > 1 && !(m_ofn.Flags & OFN_ALLOWMULTISELECT)))
+    {
+        return FALSE;
+    }
+    m_pathNames = paths;
+    m_pathName = paths.front();
     return TRUE;
 }
 
@@ -267,8 +291,9 @@ int CFileDialog::DoModal()
                          { return CheckPath(path, flags, open, parentWnd, caption, false); });
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(open && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                           : QFileDialog::AnyFile);
+    dialog.setFileMode(open && (flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                       : open && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                             : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(flags & OFN_OVERWRITEPROMPT));
     QStringList nameFilters = AfxQtNameFilters(m_filters);
     if (!nameFilters.isEmpty())
@@ -305,7 +330,12 @@ int CFileDialog::DoModal()
     {
         return IDCANCEL;
     }
-    m_pathName = FromQString(dialog.selectedFiles().first());
+    m_pathNames.clear();
+    for (const QString& file : dialog.selectedFiles())
+    {
+        m_pathNames.push_back(FromQString(file));
+    }
+    m_pathName = m_pathNames.front();
     m_bReadOnly = readOnly && readOnly->isChecked();
     int chosen = static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter()));
     m_ofn.nFilterIndex = chosen >= 0 ? chosen + 1 : m_ofn.nFilterIndex;

@@ -11,6 +11,9 @@
 //   OFN_OVERWRITEPROMPT (save)              replacing a file is asked first
 //   OFN_HIDEREADONLY (open)                 without it a read-only check box shows, its
 //                                           state in GetReadOnlyPref()
+//   OFN_ALLOWMULTISELECT (open)             several files can be chosen at once: all of
+//                                           them in GetPathNames(), the first in
+//                                           GetPathName()
 // Choices of this layer: the Qt dialog (not the desktop's) is used, so that these rules
 // and the read-only box look the same everywhere; it is always resizable (with or
 // without OFN_ENABLESIZING; OFN_EXPLORER is its only look); patterns match case-sensitively
@@ -28,6 +31,7 @@ class CWnd;
 constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 constexpr DWORD OFN_EXPLORER = 0x00080000;
@@ -55,6 +59,9 @@ public:
     virtual int DoModal();
 
     CString GetPathName() const { return m_pathName; }
+    // Every file chosen, in the order the dialog gives them (one without
+    // OFN_ALLOWMULTISELECT); empty before IDOK.
+    const std::vector<CString>& GetPathNames() const { return m_pathNames; }
     CString GetFileName() const;
     CString GetFileExt() const;
     CString GetFileTitle() const;
@@ -72,6 +79,9 @@ public:
     // must-exist and overwrite checks as the flags say (their messages go through
     // AfxShowMessageBox). TRUE and the path set when the dialog would close with it.
     BOOL AcceptTypedName(const CString& typed);
+    // Several names accepted at once (OFN_ALLOWMULTISELECT), each as AcceptTypedName takes
+    // it; TRUE when every one was taken.
+    BOOL AcceptTypedNames(const std::vector<CString>& typed);
 
     // The framework's structure, in the part callers set or read.
     struct
@@ -89,6 +99,7 @@ private:
     std::vector<CFileFilter> m_filters;
     CWnd* m_pParentWnd;
     CString m_pathName;
+    std::vector<CString> m_pathNames;
     BOOL m_bReadOnly = FALSE;
 };
 

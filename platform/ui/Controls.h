@@ -5,6 +5,10 @@
 //   CListCtrl - QListWidget; LVS_SMALLICON lays items out left to right with the small
 //               image list's icons
 //   CSliderCtrl - QSlider; range 0 to 100, position 0, line 1, page 20 until set
+//   CEdit     - a single-line edit made by Create (template edits need no object); Tab
+//               passes it by unless it has WS_TABSTOP
+//   CScrollPane - a child window whose children scroll: SetContentSize gives the size
+//               they take; tabbing to a child scrolls it into view
 //   CButton   - a push button made by Create (template buttons need no object)
 //   CStatic   - a static; SetBitmap shows a picture inside a frame static
 //   CBitmap   - the pixels of a picture, 32 bits each
@@ -229,6 +233,37 @@ class CButton : public CWnd
 public:
     using CWnd::Create;
     BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
+class CEdit : public CWnd
+{
+public:
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
+// Its children's notifications (WM_COMMAND, trackbars' OnHScroll) go on to its parent, as
+// if the children were the parent's own.
+class CScrollPane : public CWnd
+{
+public:
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // The size, in pixels, of the area the children stand on; the pane scrolls vertically
+    // (and horizontally) when it is smaller.
+    void SetContentSize(int cx, int cy);
+    // Scrolls so that child shows whole, as far as it can.
+    void EnsureVisible(CWnd* child);
+
+    QWidget* GetClientWidget() const override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;

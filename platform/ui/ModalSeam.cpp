@@ -175,6 +175,21 @@ BOOL CModalRun::ChoosePath(const CString& typed)
     return TRUE;
 }
 
+BOOL CModalRun::ChoosePaths(const std::vector<CString>& typed)
+{
+    if (!m_pFileDialog)
+    {
+        AddError(Describe(*this) + ": ChoosePaths outside a file dialog");
+        return FALSE;
+    }
+    if (!m_pFileDialog->AcceptTypedNames(typed))
+    {
+        return FALSE;
+    }
+    SetCommonResult(IDOK);
+    return TRUE;
+}
+
 void CModalRun::ChooseColor(COLORREF color)
 {
     if (!m_pColorDialog)

@@ -75,6 +75,8 @@ public:
     // folder, default extension, the must-exist and overwrite checks); FALSE when the
     // dialog refused it and stays open.
     BOOL ChoosePath(const CString& typed);
+    // Several names chosen at once in a dialog that allows it (OFN_ALLOWMULTISELECT).
+    BOOL ChoosePaths(const std::vector<CString>& typed);
     void ChooseColor(COLORREF color);
 
     // Ends the run with result (any kind of dialog).

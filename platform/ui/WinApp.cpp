@@ -82,6 +82,12 @@ CWinApp::CWinApp(LPCTSTR appName)
     }
 }
 
+void CWinApp::SetProgramName(LPCTSTR name, LPCTSTR profileFolderVariable)
+{
+    m_pszExeName = name;
+    CProfile::SetProgramDefaults(m_pszExeName, CString(profileFolderVariable));
+}
+
 CWinApp::~CWinApp()
 {
     m_templates.clear();
@@ -330,7 +336,8 @@ int AfxWinMain(CWinApp& application, int argc, char** argv)
     if (!noDisplay.IsEmpty())
     {
         const char* slash = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
-        std::fprintf(stderr, "%s: %s\n", argc > 0 ? (slash ? slash + 1 : argv[0]) : "velmora",
+        std::fprintf(stderr, "%s: %s\n",
+                     argc > 0 ? (slash ? slash + 1 : argv[0]) : app->m_pszExeName.GetString(),
                      noDisplay.GetString());
         return 1;
     }

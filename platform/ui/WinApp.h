@@ -65,6 +65,10 @@ public:
     virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
                                   CDocTemplate* docTemplate);
     HICON LoadIcon(UINT id) const;
+    // Gives the layer the program's name (m_pszExeName) and the environment variable
+    // that names the profile's folder (see CProfile::SetProgramDefaults); the application
+    // calls it from its constructor.
+    void SetProgramName(LPCTSTR name, LPCTSTR profileFolderVariable);
     BOOL Enable3dControls() { return TRUE; }
 
     void OnFileNew();
@@ -80,6 +84,10 @@ public:
 
     CWnd* m_pMainWnd = nullptr;
     CString m_pszAppName;
+    // The program's own name, as its executable is called: the name of
+    // a start-up error's line when there is no argv[0] and the profile's when no
+    // executable's name is known. Set with SetProgramName.
+    CString m_pszExeName;
     // The name of the application's desktop entry without ".desktop", which AfxWinMain
     // gives the desktop so that it matches the windows with the entry (and its icon);
     // empty: none is given.

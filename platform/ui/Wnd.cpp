@@ -389,6 +389,17 @@ void CWnd::GetWindowRect(LPRECT rect) const
         RECT{topLeft.x(), topLeft.y(), topLeft.x() + frame.width(), topLeft.y() + frame.height()};
 }
 
+void CWnd::ScreenToClient(LPRECT rect) const
+{
+    if (!m_pWidget || !rect)
+    {
+        return;
+    }
+    const QPoint topLeft = m_pWidget->mapFromGlobal(QPoint(rect->left, rect->top));
+    const QPoint bottomRight = m_pWidget->mapFromGlobal(QPoint(rect->right, rect->bottom));
+    *rect = RECT{topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
+}
+
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
     if (!m_pWidget)
@@ -455,11 +466,35 @@ CString CWnd::GetWindowText() const
     return AfxGetWidgetText(m_pWidget);
 }
 
-void CWnd::SetAccessibleName(LPCTSTR name)
+BOOL CWnd::EnableWindow(BOOL enable)
+{
+    if (!m_pWidget)
+    {
+        return FALSE;
+    }
+    const BOOL wasDisabled = !m_pWidget->isEnabled();
+    m_pWidget->setEnabled(enable != FALSE);
+    return wasDisabled;
+}
+
+void CWnd::SetToolTipText(LPCTSTR text)
 {
     if (m_pWidget)
     {
-        m_pWidget->setAccessibleName(ToQString(name));
+        m_pWidget->setToolTip(ToQString(text ? text : ""));
+    }
+}
+
+CString CWnd::GetToolTipText() const
+{
+    return m_pWidget ? FromQString(m_pWidget->toolTip()) : CString();
+}
+
+void CWnd::SetAccessibleName(LPCTSTR text)
+{
+    if (m_pWidget)
+    {
+        m_pWidget->setAccessibleName(ToQString(text ? text : ""));
     }
 }
 

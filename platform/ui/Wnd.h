@@ -70,6 +70,8 @@ public:
     // --- geometry, text, state
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const; // screen coordinates
+    // A rectangle in screen coordinates into this window's client coordinates.
+    void ScreenToClient(LPRECT rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
     // Moves the window to x, y unless flags hold SWP_NOMOVE, sizes it to cx x cy unless
@@ -79,17 +81,22 @@ public:
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
     static const CWnd wndBottom;
     void SetWindowText(LPCTSTR text);
-    CString GetWindowText() const;
-    // What assistive technologies (a screen reader) announce for the window: its name,
-    // and a sentence saying what it does. A control without a name of its own otherwise
-    // goes by its window text or by the label before it in its dialog.
-    void SetAccessibleName(LPCTSTR name);
+    // The tooltip shown while the pointer rests on the window (empty: none).
+    void SetToolTipText(LPCTSTR text);
+    // What assistive technologies (a screen reader) announce for the window: its name
+    // (Create gives it the window name; a control of a dialog without a name of its own
+    // goes by the label before it), and a sentence saying what it does.
+    void SetAccessibleName(LPCTSTR text);
     void SetAccessibleDescription(LPCTSTR description);
     CString GetAccessibleName() const;
+    CString GetToolTipText() const;
+    CString GetWindowText() const;
     BOOL ShowWindow(int command);
     void UpdateWindow();
     BOOL IsWindowVisible() const;
     BOOL IsWindowEnabled() const;
+    // Enables or disables the window; returns whether it was disabled before.
+    BOOL EnableWindow(BOOL enable = TRUE);
     CWnd* SetFocus();
     int GetDlgCtrlID() const { return static_cast<int>(m_nID); }
     void SetDlgCtrlID(UINT id);

@@ -97,7 +97,7 @@ TEST_F(BlendShapeTest, GoodTargetIsListedAndRegisteredWithItsDeltas)
     EXPECT_EQ(m_list.GetItemData(0), reinterpret_cast<DWORD_PTR>(shape));
     EXPECT_EQ(shape->m_name.str(), "smile");
     EXPECT_EQ(shape->m_fileName.str(), m_smilePath);
-    ASSERT_NE(shape->m_pTargetMesh, nullptr);
+    EXPECT_EQ(shape->m_pTargetMesh, nullptr) << "released once the deltas are made";
 
     // Both meshes centred on their own boxes: the target's box is 1 deep, the head's flat.
     const CVector3 vertexDeltas[] = {{0, 0, -0.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, -0.5f}};

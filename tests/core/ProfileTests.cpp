@@ -383,3 +383,24 @@ TEST(ProfileTest, AbsentValueIsEmptyAndWritesPersist)
     EXPECT_NE(ini.find("FaceShapeName=/tmp/head.obj"), std::string::npos);
     CProfile::SetFolder("");
 }
+
+// The application names the store's file and the variable that names its folder; without
+// either the store keeps to the configuration folder.
+TEST(ProfileTest, TheProgramsNameAndFolderVariableComeFromTheApplication)
+{
+    TempDir dir;
+    CProfile::SetProgramDefaults("velmora-test-program", "VELMORA_TEST_PROFILE_FOLDER");
+    ASSERT_EQ(::setenv("VELMORA_TEST_PROFILE_FOLDER", dir.path().c_str(), 1), 0);
+    EXPECT_EQ(CProfile::GetFilePath().str(), dir.File("velmora-test-program.ini"));
+    EXPECT_TRUE(CProfile::WriteProfileString("System", "FaceShapeName", "/tmp/head.obj"));
+    EXPECT_NE(ReadWholeFile(dir.File("velmora-test-program.ini")).find("FaceShapeName="),
+              std::string::npos);
+
+    ASSERT_EQ(::setenv("VELMORA_TEST_PROFILE_FOLDER", "", 1), 0);
+    EXPECT_NE(CProfile::GetFilePath().str().rfind(dir.path(), 0), 0u) << "an empty value is none";
+    ASSERT_EQ(::setenv("VELMORA_TEST_PROFILE_FOLDER", dir.path().c_str(), 1), 0);
+    CProfile::SetProgramDefaults("velmora-test-program", "");
+    EXPECT_NE(CProfile::GetFilePath().str().rfind(dir.path(), 0), 0u) << "no variable named";
+    ::unsetenv("VELMORA_TEST_PROFILE_FOLDER");
+    CProfile::SetProgramDefaults("", "");
+}

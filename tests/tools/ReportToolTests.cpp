@@ -297,12 +297,14 @@ TEST(InspectTest, UsageErrorsAndHelp)
 
 TEST(InspectJsonTest, MembersKeepTheirOrderAndNumbersReadBackExactly)
 {
-    CJsonObject corners;
-    corners.Add("3", 2).Add("10", 1);
-    CJsonObject line;
-    line.Add("file", JsonText("a\"\n\xff.obj")).Add("corners", corners).Add("empty", CJsonObject());
+    CJsonValue corners = CJsonValue::Object();
+    corners.AddMember("3", JsonCount(2)).AddMember("10", JsonCount(1));
+    CJsonValue line = CJsonValue::Object();
+    line.AddMember("file", JsonText("a\"\n\xff.obj"))
+        .AddMember("corners", corners)
+        .AddMember("empty", CJsonValue::Object());
     EXPECT_EQ(
-        line.ToJson().toStdString(),
+        JsonWrite(line, jsonOneLine),
         "{\"file\":\"a\\\"\\n\xEF\xBF\xBD.obj\",\"corners\":{\"3\":2,\"10\":1},\"empty\":{}}");
 
     struct Case
@@ -323,7 +325,7 @@ TEST(InspectJsonTest, MembersKeepTheirOrderAndNumbersReadBackExactly)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(CJsonObject().Add("n", JsonFloat(c.value)).ToJson().toStdString(),
+        EXPECT_EQ(JsonWrite(CJsonValue::Object().AddMember("n", JsonFloat(c.value)), jsonOneLine),
                   std::string("{\"n\":") + c.json + "}");
     }
     // Every float comes back as itself when the text is read as a float.
@@ -337,8 +339,7 @@ TEST(InspectJsonTest, MembersKeepTheirOrderAndNumbersReadBackExactly)
         {
             continue;
         }
-        QByteArray json = CJsonObject().Add("n", JsonFloat(value)).ToJson();
-        std::string text = json.mid(5, json.size() - 6).toStdString();
+        const std::string text = JsonWrite(JsonFloat(value), jsonOneLine);
         float back = std::strtof(text.c_str(), nullptr);
         ASSERT_EQ(std::memcmp(&back, &value, sizeof value) == 0 || (value == 0.0f && back == 0.0f),
                   true)

@@ -101,7 +101,7 @@ class CheckIncludesTest(unittest.TestCase):
             'viewport/SelWnd.cpp:3: includes "Wnd_p.h" (from platform/ui): platform-private '
             "headers are included only from platform/ and tests/",
             "viewport/SelWnd.cpp:4: includes <QWidget> (from Qt): Qt is included only under "
-            "platform/ and in tests, benchmarks, fuzzers and tools that are Qt programs",
+            "platform/ and in tests, benchmarks and fuzzers",
         ])
 
     def test_links_outside_the_rules_and_missing_links_are_named(self):

@@ -285,4 +285,42 @@ TEST_F(AccessibilityTest, TheDialogsHaveNoUnnamedControlAndTheirFieldsAreLabelle
     Command(ID_APP_ABOUT);
     EXPECT_EQ(CModalSeam::Pending(), 0);
 }
+TEST_F(AccessibilityTest, TheBlendShapeWindowsHaveNoUnnamedControl)
+{
+    // Add Blend Shapes with two targets: its progress dialog while it reads them, then the
+    // Blend Shape Weights window with their two rows.
+    const std::string jaw = m_files.Write("jaw.obj", kHeadRaisedObj);
+    const std::string smile = m_files.Write("smile.obj", kHeadRaisedObj);
+    CModalSeam::Queue([&](CModalRun& run)
+                      { EXPECT_TRUE(run.ChoosePaths({CString(jaw), CString(smile)})); });
+    CModalSeam::Queue(
+        [](CModalRun& run)
+        {
+            EXPECT_EQ(UnnamedInDialog(run), std::vector<std::string>());
+            PumpUntil([&] { return run.Ended(); }, 60000);
+        });
+    Command(ID_BLEND_ADD_SHAPES);
+    CMessageBoxSeam::Take();
+    ASSERT_EQ(theApp.m_blendShapes.GetSize(), 2);
+
+    Command(ID_BLEND_WEIGHTS);
+    QWidget* weights = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            for (QWidget* top : QApplication::topLevelWidgets())
+            {
+                if (top->isVisible() && top->windowTitle() == QStringLiteral("Blend Shape Weights"))
+                {
+                    weights = top;
+                }
+            }
+            return weights != nullptr;
+        }));
+    const std::vector<CNode> nodes = Tree(weights);
+    EXPECT_EQ(Unnamed(nodes), std::vector<std::string>());
+    EXPECT_GE(std::count_if(nodes.begin(), nodes.end(),
+                            [](const CNode& n) { return n.role == QAccessible::Slider; }),
+              2);
+}
 } // namespace form_view_test

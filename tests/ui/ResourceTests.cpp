@@ -37,11 +37,13 @@ TEST(ResourceTest, AcceleratorsBecomeTheirKeys)
 TEST(ResourceTest, MenuHasFourPopupsAndPropertiesHoldsFaceShape)
 {
     VelmoraRegisterMenus();
+    VelmoraRegisterStringTable();
     const std::vector<CMenuTemplateItem>* menu = AfxFindMenu(IDR_MAINFRAME);
     ASSERT_NE(menu, nullptr);
     std::vector<std::string> path;
     std::vector<std::string> topLevel;
     std::string faceShapeParent;
+    std::vector<std::string> blendItems;
     for (const CMenuTemplateItem& item : *menu)
     {
         if (item.m_nFlags & MF_END)
@@ -61,9 +63,20 @@ TEST(ResourceTest, MenuHasFourPopupsAndPropertiesHoldsFaceShape)
         {
             faceShapeParent = path.empty() ? "" : path[0] + "/" + path.back();
         }
+        else if (path.size() == 1 && path[0] == "Blend &Shapes")
+        {
+            blendItems.push_back(item.m_lpszText);
+            // Every item has its prompt and tooltip.
+            const CString prompt = AfxLoadString(item.m_nID);
+            EXPECT_GT(prompt.Find('\n'), 0) << item.m_lpszText;
+        }
     }
     EXPECT_TRUE(path.empty()) << "every pop-up is closed";
-    EXPECT_EQ(topLevel, (std::vector<std::string>{"&File", "&Edit", "&View", "&Help"}));
+    // The menu's own four, and Blend Shapes between View and Help.
+    EXPECT_EQ(topLevel,
+              (std::vector<std::string>{"&File", "&Edit", "&View", "Blend &Shapes", "&Help"}));
+    EXPECT_EQ(blendItems,
+              (std::vector<std::string>{"&Add Blend Shapes...", "Blend Shape &Weights"}));
     EXPECT_EQ(faceShapeParent, "&Edit/P&roperties");
 }
 

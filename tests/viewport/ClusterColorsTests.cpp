@@ -10,13 +10,18 @@
 #include "CObjReader.h"
 #include "Cluster.h"
 #include "ClusterColors.h"
+#include "FrameBatch.h"
 #include "MessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <GL/glu.h>
 
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -27,6 +32,12 @@ class ClusterColorsTest : public CHeadViewFixture<>
 {
 protected:
     ClusterColorsTest() : CHeadViewFixture(kWidth, kHeight) {}
+    void TearDown() override
+    {
+        FrameBatch().RefuseArrays(false);
+        FrameBatch().SetFacesPerPart(CFrameBatch::kFacesPerPart);
+        CHeadViewFixture::TearDown();
+    }
 
     // theApp owns the cluster.
     Cluster* AddCluster(COLORREF color, const std::vector<DWORD>& faces)
@@ -58,6 +69,39 @@ protected:
     QImage Picture()
     {
         m_wnd.Render();
+        QImage image(kWidth, kHeight, QImage::Format_RGBA8888);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        return image;
+    }
+
+    // The frame as the colours were drawn before the frame left the cluster faces out:
+    // every face in the frame, then every cluster face again over it, where the depth
+    // test finds that very face.
+    QImage PictureDrawingClusterFacesTwice()
+    {
+        wglMakeCurrent(m_wnd.m_hDC, m_wnd.m_hRC);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPushMatrix();
+        glLightfv(GL_LIGHT0, GL_POSITION, m_wnd.m_light0Position);
+        glLightfv(GL_LIGHT1, GL_POSITION, m_wnd.m_light1Position);
+        glTranslatef(g_translation.x, g_translation.y, g_translation.z);
+        glRotatef(g_rotation.x, 1.0f, 0.0f, 0.0f);
+        glRotatef(g_rotation.y, 0.0f, 1.0f, 0.0f);
+        if (m_wnd.m_bLit)
+        {
+            m_wnd.m_pMesh->DrawLit();
+        }
+        else
+        {
+            m_wnd.m_pMesh->DrawUnlit();
+        }
+        EXPECT_FALSE(FrameBatch().HeldBack(*m_wnd.m_pMesh));
+        DrawClusterColors(*m_wnd.m_pMesh, m_wnd.m_bLit == 1);
+        FrameBatch().EndFrame();
+        glPopMatrix();
+        glFlush();
         QImage image(kWidth, kHeight, QImage::Format_RGBA8888);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -332,5 +376,213 @@ TEST_F(ClusterColorsTest, ClusterFacesShowTheirColourWhereTheBlendShapesPutThem)
         EXPECT_EQ(columnsOf(QColor(255, 0, 0), -3.0, 1.5), current ? 2 : 1);
         EXPECT_EQ(columnsOf(QColor(255, 0, 0), -3.0, -0.8), 0) << "not where it was";
         EXPECT_EQ(columnsOf(QColor(255, 255, 255), 3.0, 0.0), 1);
+    }
+}
+
+namespace
+{
+// A sheet of 15 x 10 cells over the view, rippled so that faces hide parts of others when
+// it is turned: cells cut into two triangles (one with normals of their own, one without),
+// quads (half of them without normals, taking the one sent last), and two neighbouring
+// cells joined into a hexagon.
+std::unique_ptr<CMesh> MixedSheet()
+{
+    constexpr int kColumns = 15;
+    constexpr int kRows = 10;
+    std::vector<CVector3> vertices;
+    std::vector<CVector3> normals;
+    for (int y = 0; y <= kRows; ++y)
+    {
+        for (int x = 0; x <= kColumns; ++x)
+        {
+            const float z = 1.5f * std::sin(0.9f * static_cast<float>(x)) *
+                            std::cos(0.7f * static_cast<float>(y));
+            vertices.emplace_back(-7.5f + static_cast<float>(x), -5.0f + static_cast<float>(y), z);
+            const float nx = 0.3f * std::cos(0.9f * static_cast<float>(x));
+            const float ny = 0.2f * std::sin(0.7f * static_cast<float>(y));
+            normals.emplace_back(nx, ny, std::sqrt(1.0f - nx * nx - ny * ny));
+        }
+    }
+    auto at = [](int x, int y) { return y * (kColumns + 1) + x; };
+    std::vector<CTestFace> faces;
+    for (int y = 0; y < kRows; ++y)
+    {
+        for (int x = 0; x < kColumns; ++x)
+        {
+            const int a = at(x, y), b = at(x + 1, y), c = at(x + 1, y + 1), d = at(x, y + 1);
+            switch ((x + 2 * y) % 5)
+            {
+            case 0:
+                faces.push_back({{a, b, c}, {a, b, c}});
+                faces.push_back({{a, c, d}, {}});
+                break;
+            case 1:
+                faces.push_back({{a, b, c, d}, {a, b, c, d}});
+                break;
+            case 2:
+                faces.push_back({{a, b, c, d}, {}});
+                break;
+            case 3:
+                if (x + 1 < kColumns)
+                {
+                    const int e = at(x + 2, y), g = at(x + 2, y + 1);
+                    faces.push_back({{a, b, e, g, c, d}, (y % 2) ? std::vector<int>{} :
+                                                                   std::vector<int>{a, b, e, g, c, d}});
+                    ++x;
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                faces.push_back({{a, b, c}, {d, a, b}});
+                faces.push_back({{a, c, d}, {a, c, d}});
+                break;
+            }
+        }
+    }
+    return BuildMesh(vertices, faces, normals);
+}
+} // namespace
+
+TEST_F(ClusterColorsTest, ClusterFacesDrawnOnceGiveThePictureOfFacesDrawnTwice)
+{
+    // The frame leaves the cluster faces out and draws them once after it; the picture
+    // is the one of drawing them again over the whole frame, and the one of the frame
+    // drawn face by face when the arrays cannot be had, in either mode, wherever the
+    // clusters lie, with every kind of face, and with the frame built in parts.
+    struct Head
+    {
+        const char* name;
+        std::function<CMesh*()> load;
+        // Drawn again face by face, a cluster face without normals takes the normal of
+        // the cluster face before it rather than the frame's: the same faces show their
+        // colours, shaded a little differently.
+        bool sameShadingFaceByFace;
+    };
+    std::unique_ptr<CMesh> sheet;
+    const Head heads[] = {
+        {"the sample head with a blend shape",
+         [&]
+         {
+             LoadSampleHeadWithAShape();
+             return theApp.m_pHeadMesh;
+         },
+         true},
+        {"a sheet of every kind of face",
+         [&]
+         {
+             sheet = MixedSheet();
+             return sheet.get();
+         },
+         false},
+    };
+    struct Layout
+    {
+        const char* name;
+        std::function<std::vector<std::vector<DWORD>>(DWORD)> clusters; // of a mesh of n faces
+    };
+    const Layout layouts[] = {
+        {"three patches",
+         [](DWORD n)
+         {
+             std::vector<std::vector<DWORD>> clusters(3);
+             for (DWORD f = 0; f < n; ++f)
+             {
+                 const DWORD at = f * 10 / n;
+                 if (at == 1 || at == 4 || at == 7)
+                 {
+                     clusters[at / 3].push_back(f);
+                 }
+             }
+             return clusters;
+         }},
+        {"scattered: cluster k holds the faces f with f mod 21 = 7k",
+         [](DWORD n)
+         {
+             std::vector<std::vector<DWORD>> clusters(3);
+             for (DWORD f = 0; f < n; ++f)
+             {
+                 if (f % 7 == 0)
+                 {
+                     clusters[f % 21 / 7].push_back(f);
+                 }
+             }
+             return clusters;
+         }},
+        {"overlapping clusters, every face in one",
+         [](DWORD n)
+         {
+             std::vector<std::vector<DWORD>> clusters(2);
+             for (DWORD f = 0; f < n; ++f)
+             {
+                 clusters[0].push_back(f);
+                 if (f % 3 == 0)
+                 {
+                     clusters[1].push_back(f);
+                 }
+             }
+             return clusters;
+         }},
+    };
+    const COLORREF colours[] = {RGB(255, 64, 64), RGB(64, 220, 120), RGB(80, 120, 255)};
+    for (const Head& headRow : heads)
+    {
+        SCOPED_TRACE(headRow.name);
+        CMesh* mesh = headRow.load();
+        ASSERT_NE(mesh, nullptr);
+        m_wnd.SetMesh(mesh);
+        g_rotation = CVector3(25.0f, -35.0f, 0.0f);
+        if (mesh == sheet.get())
+        {
+            g_translation = CVector3(0.0f, 0.0f, -160.0f);
+        }
+        for (const Layout& layout : layouts)
+        {
+            SCOPED_TRACE(layout.name);
+            theApp.m_clusters.RemoveAll();
+            theApp.m_pCurrentCluster = nullptr;
+            const auto clusters = layout.clusters(static_cast<DWORD>(mesh->m_nFaces));
+            for (size_t k = 0; k < clusters.size(); ++k)
+            {
+                Cluster* cluster = AddCluster(colours[k], clusters[k]);
+                if (k == 1)
+                {
+                    theApp.SetCurrentCluster(cluster);
+                }
+            }
+            for (bool lit : {true, false})
+            {
+                SCOPED_TRACE(lit ? "lit" : "wireframe");
+                SetMode(lit);
+                m_wnd.m_bClusterColors = FALSE;
+                const QImage without = Picture();
+                m_wnd.m_bClusterColors = TRUE;
+                const QImage once = Picture();
+                EXPECT_GT(DifferingPixels(once, without), 100) << "the colours show";
+                EXPECT_EQ(DifferingPixels(once, PictureDrawingClusterFacesTwice()), 0);
+                FrameBatch().SetFacesPerPart(7);
+                EXPECT_EQ(DifferingPixels(Picture(), once), 0) << "built in parts";
+                FrameBatch().SetFacesPerPart(CFrameBatch::kFacesPerPart);
+                FrameBatch().RefuseArrays(true);
+                const QImage faceByFace = Picture();
+                FrameBatch().RefuseArrays(false);
+                if (headRow.sameShadingFaceByFace || !lit)
+                {
+                    EXPECT_EQ(DifferingPixels(faceByFace, once), 0) << "face by face";
+                }
+                else
+                {
+                    EXPECT_EQ(DifferingPixels(faceByFace, without), DifferingPixels(once, without))
+                        << "face by face, the same pixels coloured";
+                }
+            }
+            for (int i = 0; i < theApp.m_clusters.GetSize(); ++i)
+            {
+                delete static_cast<Cluster*>(theApp.m_clusters.GetAt(i));
+            }
+            theApp.m_clusters.RemoveAll();
+            theApp.m_pCurrentCluster = nullptr;
+        }
+        m_wnd.SetMesh(nullptr);
+        ResetCamera();
     }
 }

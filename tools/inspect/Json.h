@@ -1,32 +1,17 @@
-// The JSON that velmora-inspect writes: Qt's values, in objects whose members keep the
-// order they were added in.
+// The values velmora-inspect writes into its report lines (the platform's CJsonValue,
+// written with JsonWrite(value, jsonOneLine), so that members keep the order they were
+// added in: "file" first, then the counts, the box and the problems; corner counts in
+// numeric order, "10" after "9").
 #pragma once
 
-#include <QByteArray>
-#include <QJsonValue>
+#include "JsonValue.h"
 
 #include <string>
 
-// One JSON object, written as its members are added. Qt's QJsonObject sorts its keys, and
-// a report line's order ("file" first, then the counts, the box and the problems; corner
-// counts in numeric order, "10" after "9") is what a reader of the line sees. Keys and
-// values are escaped and formatted by QJsonDocument.
-class CJsonObject
-{
-public:
-    CJsonObject& Add(const char* key, const QJsonValue& value);
-    CJsonObject& Add(const char* key, const CJsonObject& object);
-    // The object on one line, braces included.
-    QByteArray ToJson() const;
-
-private:
-    void AddKey(const char* key);
-    QByteArray m_members;
-};
-
-// Bytes as a JSON string: bytes that are not UTF-8 become U+FFFD, so the output is
-// always valid UTF-8.
-QJsonValue JsonText(const std::string& bytes);
+// Bytes as a JSON string; written, bytes that are not UTF-8 become U+FFFD.
+CJsonValue JsonText(const std::string& bytes);
+// A count.
+CJsonValue JsonCount(long long value);
 // A float in the fewest digits that read back as the same float; null when it is not
 // finite.
-QJsonValue JsonFloat(float value);
+CJsonValue JsonFloat(float value);

@@ -12,9 +12,6 @@
 #include "Json.h"
 #include "MeshTopology.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -79,74 +76,77 @@ CLoaded Load(const std::string& path)
     return loaded;
 }
 
-QJsonArray Vector(const CVector3& v)
+CJsonValue Vector(const CVector3& v)
 {
-    return QJsonArray{JsonFloat(v.x), JsonFloat(v.y), JsonFloat(v.z)};
+    CJsonValue array = CJsonValue::Array();
+    array.Append(JsonFloat(v.x)).Append(JsonFloat(v.y)).Append(JsonFloat(v.z));
+    return array;
 }
 
-CJsonObject Describe(const std::string& path, CLoaded& loaded)
+CJsonValue Describe(const std::string& path, CLoaded& loaded)
 {
-    CJsonObject json;
-    json.Add("file", JsonText(path));
+    CJsonValue json = CJsonValue::Object();
+    json.AddMember("file", JsonText(path));
     CMesh* mesh = loaded.m_pMesh.get();
     if (mesh)
     {
-        json.Add("vertices", mesh->m_nVertices)
-            .Add("normals", mesh->m_nNormals)
-            .Add("texCoords", mesh->m_nTexCoords)
-            .Add("faces", mesh->m_nFaces)
-            .Add("faceTexCoordLists", mesh->m_nFaceTexCoords)
-            .Add("faceNormalLists", mesh->m_nFaceNormals);
+        json.AddMember("vertices", JsonCount(mesh->m_nVertices))
+            .AddMember("normals", JsonCount(mesh->m_nNormals))
+            .AddMember("texCoords", JsonCount(mesh->m_nTexCoords))
+            .AddMember("faces", JsonCount(mesh->m_nFaces))
+            .AddMember("faceTexCoordLists", JsonCount(mesh->m_nFaceTexCoords))
+            .AddMember("faceNormalLists", JsonCount(mesh->m_nFaceNormals));
         std::map<int, int> corners;
         for (int f = 0; f < mesh->m_nFaces; ++f)
         {
             ++corners[mesh->m_faceSizes[f]];
         }
-        CJsonObject cornerCounts;
+        CJsonValue cornerCounts = CJsonValue::Object();
         for (const auto& [count, faces] : corners)
         {
-            cornerCounts.Add(std::to_string(count).c_str(), faces);
+            cornerCounts.AddMember(std::to_string(count), JsonCount(faces));
         }
-        json.Add("corners", cornerCounts);
+        json.AddMember("corners", std::move(cornerCounts));
         CVector3 min;
         CVector3 max;
         if (mesh->GetBoundingBox(min, max))
         {
-            json.Add("bboxMin", Vector(min)).Add("bboxMax", Vector(max));
+            json.AddMember("bboxMin", Vector(min)).AddMember("bboxMax", Vector(max));
         }
         else
         {
-            json.Add("bboxMin", QJsonValue::Null).Add("bboxMax", QJsonValue::Null);
+            json.AddMember("bboxMin", CJsonValue()).AddMember("bboxMax", CJsonValue());
         }
-        // QJsonObject sorts its keys: "line" before "message" is also the order wanted.
-        QJsonArray problems;
+        CJsonValue problems = CJsonValue::Array();
         for (const CMeshProblem& p : loaded.m_problems)
         {
-            problems.append(
-                QJsonObject{{"line", p.m_nLine}, {"message", JsonText(p.m_message.str())}});
+            CJsonValue problem = CJsonValue::Object();
+            problem.AddMember("line", JsonCount(p.m_nLine))
+                .AddMember("message", JsonText(p.m_message.str()));
+            problems.Append(std::move(problem));
         }
-        json.Add("problems", problems);
+        json.AddMember("problems", std::move(problems));
     }
     if (!loaded.m_error.IsEmpty())
     {
-        json.Add("error", JsonText(loaded.m_error.str()));
+        json.AddMember("error", JsonText(loaded.m_error.str()));
     }
     return json;
 }
 
-void PrintLine(const CJsonObject& json)
+void PrintLine(const CJsonValue& json)
 {
-    QByteArray line = json.ToJson() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    const std::string line = JsonWrite(json, jsonOneLine) + '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 // Largest distance between a vertex of the target and the same vertex of the head, both
 // centred; null when the vertex counts differ.
-QJsonValue MaxDelta(CMesh* head, CMesh* target)
+CJsonValue MaxDelta(CMesh* head, CMesh* target)
 {
     if (!head || !target || head->m_nVertices != target->m_nVertices)
     {
-        return QJsonValue::Null;
+        return CJsonValue();
     }
     target->Center();
     double largest = 0.0;
@@ -159,15 +159,15 @@ QJsonValue MaxDelta(CMesh* head, CMesh* target)
         double dz = static_cast<double>(a.z) - b.z;
         largest = std::max(largest, std::sqrt(dx * dx + dy * dy + dz * dz));
     }
-    return largest;
+    return CJsonValue::Number(largest);
 }
 
 // One line for the cluster file at path checked against the head at headPath; the exit
 // status.
 int InspectClusters(const std::string& path, const std::string& headPath)
 {
-    CJsonObject json;
-    json.Add("file", JsonText(path)).Add("head", JsonText(headPath));
+    CJsonValue json = CJsonValue::Object();
+    json.AddMember("file", JsonText(path)).AddMember("head", JsonText(headPath));
     CClusterFile file;
     CString reason;
     bool readable = file.Load(path.c_str());
@@ -187,21 +187,24 @@ int InspectClusters(const std::string& path, const std::string& headPath)
             reason = file.m_error;
         }
     }
-    json.Add("compatible", static_cast<bool>(reason.IsEmpty()));
+    json.AddMember("compatible", CJsonValue::Bool(reason.IsEmpty()));
     if (!reason.IsEmpty())
     {
-        json.Add("reason", JsonText(reason.str()));
+        json.AddMember("reason", JsonText(reason.str()));
     }
     if (readable)
     {
-        QJsonArray clusters;
+        // Each cluster's members in the order of their names.
+        CJsonValue clusters = CJsonValue::Array();
         for (const CClusterFileEntry& cluster : file.m_clusters)
         {
-            clusters.append(QJsonObject{{"name", JsonText(cluster.m_name.str())},
-                                        {"faces", static_cast<qint64>(cluster.m_faces.size())},
-                                        {"vertices", cluster.m_nVertices}});
+            CJsonValue entry = CJsonValue::Object();
+            entry.AddMember("faces", JsonCount(static_cast<long long>(cluster.m_faces.size())))
+                .AddMember("name", JsonText(cluster.m_name.str()))
+                .AddMember("vertices", JsonCount(cluster.m_nVertices));
+            clusters.Append(std::move(entry));
         }
-        json.Add("clusters", clusters);
+        json.AddMember("clusters", std::move(clusters));
     }
     PrintLine(json);
     return reason.IsEmpty() ? 0 : 1;
@@ -304,9 +307,10 @@ try
         head = Load(headPath);
         if (!head.m_pMesh || !head.m_error.IsEmpty())
         {
-            PrintLine(CJsonObject()
-                          .Add("head", JsonText(headPath))
-                          .Add("error", JsonText(head.m_error.str())));
+            CJsonValue line = CJsonValue::Object();
+            line.AddMember("head", JsonText(headPath))
+                .AddMember("error", JsonText(head.m_error.str()));
+            PrintLine(line);
             status = 1;
         }
         if (head.m_pMesh)
@@ -317,7 +321,7 @@ try
     for (const std::string& path : files)
     {
         CLoaded loaded = Load(path);
-        CJsonObject json = Describe(path, loaded);
+        CJsonValue json = Describe(path, loaded);
         if (!loaded.m_pMesh || !loaded.m_error.IsEmpty())
         {
             status = 1;
@@ -336,19 +340,21 @@ try
             {
                 topology = CompareTopology(*base, *target);
             }
-            json.Add("compatible", compatible).Add("maxDelta", MaxDelta(base, target));
+            json.AddMember("compatible", CJsonValue::Bool(compatible))
+                .AddMember("maxDelta", MaxDelta(base, target));
             if (target && base)
             {
-                json.Add("sameFaces", topology.m_bSameFaces);
+                json.AddMember("sameFaces", CJsonValue::Bool(topology.m_bSameFaces));
                 if (!topology.m_bSameFaces)
                 {
-                    json.Add("firstFaceDifference", topology.m_nFirstDifference + 1);
+                    json.AddMember("firstFaceDifference",
+                                   JsonCount(topology.m_nFirstDifference + 1));
                 }
-                json.Add("permutedVertices", topology.m_bPermutedVertices);
+                json.AddMember("permutedVertices", CJsonValue::Bool(topology.m_bPermutedVertices));
             }
             else
             {
-                json.Add("sameFaces", QJsonValue::Null).Add("permutedVertices", QJsonValue::Null);
+                json.AddMember("sameFaces", CJsonValue()).AddMember("permutedVertices", CJsonValue());
             }
             if (!compatible || !topology.m_bSameFaces || topology.m_bPermutedVertices)
             {
