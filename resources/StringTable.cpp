@@ -30,6 +30,14 @@ const CStringTableEntry kStrings[] = {
      "Blend Shapes"},
     {ID_BLEND_WEIGHTS,
      "Show the weight of every blend shape in a window of its own\nBlend Shape Weights"},
+    // The dialog bar's buttons and the Print button, which the design gives no prompt:
+    // ours.
+    {IDC_HEAD, "Load another head from an OBJ file\nLoad another head from an OBJ file"},
+    {IDC_DISP, "Switch between lit shading and wireframe\nSwitch between lit shading and "
+               "wireframe"},
+    {IDC_CENTER, "Bring the head back to its starting view\nBring the head back to its "
+                 "starting view"},
+    {ID_FILE_PRINT, "Print is not available\nPrint is not available"},
     // The form's two New buttons, which show the same text: what each one adds, and its
     // name for assistive technologies.
     {IDC_NEW_BLEND_SHAPE,

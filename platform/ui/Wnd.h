@@ -16,6 +16,7 @@
 #include "String.h"
 #include "Messages.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -83,6 +84,9 @@ public:
     void SetWindowText(LPCTSTR text);
     // The tooltip shown while the pointer rests on the window (empty: none).
     void SetToolTipText(LPCTSTR text);
+    // A tooltip asked for each time it is about to show (and by GetToolTipText), for a
+    // window whose tip follows what it shows; an empty function ends it.
+    void SetToolTipSource(std::function<CString()> source);
     // What assistive technologies (a screen reader) announce for the window: its name
     // (Create gives it the window name; a control of a dialog without a name of its own
     // goes by the label before it), and a sentence saying what it does.

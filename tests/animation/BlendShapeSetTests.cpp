@@ -22,6 +22,15 @@
 
 namespace
 {
+// prefix followed by the number, appended in place ("literal" + std::to_string(n) makes
+// GCC 12 warn, falsely, in a Release build: -Wrestrict).
+std::string Numbered(const char* prefix, int n)
+{
+    std::string text = prefix;
+    text += std::to_string(n);
+    return text;
+}
+
 // The quad head with vertex 3 raised by dz: a target of the head's own mesh.
 std::string Target(double dz)
 {
