@@ -298,8 +298,10 @@ void CBlendShapeSetRun::Handle(CBlendShapeReadJob& job)
     if (job.m_bCompareOutOfMemory || (job.m_pRecord && job.m_nMade == kBlendShapeOutOfMemory))
     {
         m_bStopped = true;
+        const CMesh* head = theApp.m_pHeadMesh;
         const double bytes =
-            sizeof(CVector3) * 2.0 * (theApp.m_pHeadMesh ? theApp.m_pHeadMesh->m_nVertices : 0);
+            head ? sizeof(CVector3) * (static_cast<double>(head->m_nVertices) + head->m_nNormals)
+                 : 0.0;
         m_stopReason.Format("There was not enough memory to add \"%s\" (its deltas need about "
                             "%s); the set stopped there.",
                             path.GetString(), GigabytesText(bytes).GetString());
