@@ -6,7 +6,7 @@
 // each imported into a fresh model (parse, check against the head, records, list items,
 // the list's next paint), then exported again. The peer is QJsonDocument::fromJson of
 // the same bytes, the least any JSON import can cost. Three runs each; the best counts.
-// Run under a display (xvfb-run).
+// Run on an X display (scripts/bench starts an Xvfb for it).
 #include "CMesh.h"
 #include "CClusterFile.h"
 #include "CommandIds.h"

@@ -7,8 +7,8 @@
 //     three compact patches of 10,000 faces each, and three clusters scattered over the
 //     whole head (cluster k holds the faces f with f mod 21 = 7k);
 //   - RefreshFaceRects after a camera change, and one PickFace.
-// Run under a display; the figures end with one line a row: the ratio, its target and
-// whether it is met.
+// Run on an X display (scripts/bench starts an Xvfb for it); the figures end with one line
+// a row: the ratio, its target and whether it is met.
 #include "BlendDeform.h"
 #include "CMesh.h"
 #include "Cluster.h"

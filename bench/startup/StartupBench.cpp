@@ -6,8 +6,8 @@
 // Writes the head (the reader benchmark's sphere of textured quads with corners a/b/c)
 // unless FILE is already there, gives the program a profile folder of its own whose
 // velmora.ini names that head, starts it R times under the display of the environment
-// (run it under xvfb-run) and times each start from the fork to the line the program
-// writes on stderr, when VELMORA_REPORT_FIRST_FRAME is set, once its first frame with the
+// (scripts/bench starts an Xvfb for it) and times each start from the fork to the line
+// the program writes on stderr, when VELMORA_REPORT_FIRST_FRAME is set, once its first frame with the
 // head is drawn and finished. The program is then told to quit. The peer, when given and
 // installed, is a viewer started on the same file, timed from the fork to its exit after
 // it has rendered the file once to an image. One untimed start of each comes first, so

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end test: the real velmora program, driven with X input events.
 
-Starts velmora on the X display this test runs on (scripts/test runs the suite under
-xvfb-run), with a profile of its own that names the sample head, and works it as a user
+Starts velmora on the X display this test runs on (scripts/test runs the suite on an
+Xvfb of its own), with a profile of its own that names the sample head, and works it as a user
 would with xdotool: the lit head on its grey background, Disp to the wireframe and back,
 a Ctrl-drag that turns the head and Center that brings it back, a blend shape added with
 New... and its slider dragged, a target of other faces asked about and declined, a head
@@ -29,7 +29,7 @@ import sys
 import tempfile
 import time
 
-from xsession import Failure, log, run, wait_for, xdo
+from xsession import Failure, log, print_server_log, run, wait_for, xdo
 
 GREY = (77, 77, 77)  # the head view's clear colour, 0.3
 
@@ -612,7 +612,7 @@ def main():
     args = parser.parse_args()
 
     if not os.environ.get("DISPLAY"):
-        log("SKIPPED: no X display (run under xvfb-run, as scripts/test does)")
+        log("SKIPPED: no X display (run it on an X server, as scripts/test does)")
         return 77
     missing = [tool for tool, package in (("xdotool", "xdotool"), ("import", "imagemagick"),
                                           ("convert", "imagemagick"), ("xwininfo", "x11-utils"))
@@ -641,6 +641,7 @@ def main():
         test.test_exit()
     except (Failure, OSError, subprocess.CalledProcessError) as failure:
         log(f"FAILED: {failure}")
+        print_server_log()
         try:
             test.shot("failure")
         except Exception:  # the screen may be gone with the program

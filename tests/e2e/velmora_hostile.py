@@ -463,7 +463,7 @@ def main():
     parser.add_argument("--out", required=True, help="where the program's output goes")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        log("SKIPPED: no X display (run under xvfb-run, as CTest does)")
+        log("SKIPPED: no X display (CTest runs it on an X server of its own)")
         return 77
     missing = [tool for tool in ("xdotool", "xwininfo") if not shutil.which(tool)]
     if missing:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Where the main window opens: the real velmora program on an X display of its own.
 
-Runs under xvfb-run (CTest starts it so), twice on the same screen: once with no window
+Runs on an X server of its own (CTest starts it so, through own_display.py), twice on the same screen: once with no window
 manager, once with openbox managing the windows. In both, the whole main window, its
 frame included, lies inside the screen; under openbox its title bar is on the screen
 (the program gives no position, so the window manager places the frame), and a second
