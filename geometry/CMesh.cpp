@@ -1,11 +1,13 @@
 #include "CMesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
+#include <time.h>
 
 #if defined(__has_include)
 #if __has_include(<sanitizer/asan_interface.h>)
@@ -31,7 +33,53 @@ constexpr int kMaxBlock = 1024 * 1024;
 // and backs each page only when it is first written: nothing is written twice, and a slot
 // array that stays null costs nothing. Small arrays, and every array under AddressSanitizer
 // (which then checks their bounds), come from the heap.
+//
+// A huge page is quick only when the kernel's free memory is really there. On a virtual
+// machine that hands free memory back to its host (free page reporting, which works on
+// free blocks of huge-page size and up), a huge page taken from such a block is faulted
+// in again by the host, 4 KB at a time, while the kernel zeroes it: some 5 ms instead of
+// 0.1 ms, so that a head's arrays stalled a read for 0.3 s and more. Small pages come from
+// the small free blocks, which the host never took back. So the huge pages of an array
+// that will be written are faulted in as it is made, each timed on the thread's processor
+// clock (which the host's faulting runs up); from the first slow one on, the array, and
+// every array made in the next second, takes small pages.
 constexpr size_t kHugePage = 2 * 1024 * 1024;
+constexpr long long kSlowHugePageNs = 1000000;
+constexpr long long kSmallPagesForNs = 1000000000;
+std::atomic<long long> g_nSmallPagesUntilNs{0};
+
+long long ClockNs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Huge pages for the bytes at p (a whole number of huge pages, on a huge page's boundary)
+// while they come quickly, small pages after the first that does not.
+void FaultInHugePages(char* p, size_t bytes)
+{
+    if (bytes == 0 || ClockNs(CLOCK_MONOTONIC) < g_nSmallPagesUntilNs.load())
+    {
+        return;
+    }
+    ::madvise(p, bytes, MADV_HUGEPAGE);
+    for (size_t at = 0; at < bytes; at += kHugePage)
+    {
+        const long long start = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+        // The page is zero already: the write only has the kernel back it now.
+        *static_cast<volatile char*>(p + at) = 0;
+        if (ClockNs(CLOCK_THREAD_CPUTIME_ID) - start > kSlowHugePageNs)
+        {
+            if (at + kHugePage < bytes)
+            {
+                ::madvise(p + at + kHugePage, bytes - at - kHugePage, MADV_NOHUGEPAGE);
+            }
+            g_nSmallPagesUntilNs.store(ClockNs(CLOCK_MONOTONIC) + kSmallPagesForNs);
+            return;
+        }
+    }
+}
 // GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMapLargeArrays = false;
@@ -71,10 +119,11 @@ size_t MappedSize(size_t bytes)
     return (bytes + kPage - 1) & ~(kPage - 1);
 }
 
-// Storage for bytes > 0, zeroed when zero is set (mapped storage always is); throws
-// std::bad_alloc when there is none. The heap is asked through malloc, which reports
-// failure by its result under the sanitizers too, whose operator new aborts instead.
-void* AllocateArray(size_t bytes, bool zero = true)
+// Storage for bytes > 0, zeroed when zero is set (mapped storage always is); written
+// tells that every page of it will be written soon. Throws std::bad_alloc when there is
+// none. The heap is asked through malloc, which reports failure by its result under the
+// sanitizers too, whose operator new aborts instead.
+void* AllocateArray(size_t bytes, bool zero = true, bool written = true)
 {
     if (!IsMapped(bytes))
     {
@@ -110,7 +159,10 @@ void* AllocateArray(size_t bytes, bool zero = true)
     {
         ::munmap(tail, static_cast<size_t>(base + mappedSize - tail));
     }
-    ::madvise(p, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+    if (written)
+    {
+        FaultInHugePages(p, bytes & ~(kHugePage - 1));
+    }
     return p;
 }
 
@@ -171,10 +223,10 @@ size_t SlotBytes(int n)
     return sizeof(int*) * std::max<size_t>(n > 0 ? static_cast<size_t>(n) : 0, 1);
 }
 
-// n null slots: the storage comes zeroed.
-int** NewSlots(int n)
+// n null slots: the storage comes zeroed. Written: the slots will be filled.
+int** NewSlots(int n, bool written)
 {
-    return static_cast<int**>(AllocateArray(SlotBytes(n)));
+    return static_cast<int**>(AllocateArray(SlotBytes(n), true, written));
 }
 
 void DeleteSlots(int** slots, int n)
@@ -308,10 +360,11 @@ void CMesh::AllocateForAppending(int nFaces, int nVertices, int nNormals, int nT
     }
     // Each array is recorded as soon as it exists, so that the destructor frees what an
     // allocation that failed half way has made.
-    m_faceVertices = NewSlots(nFaces);
+    m_faceVertices = NewSlots(nFaces, true);
     m_nSlots = nFaces;
-    m_faceTexCoords = NewSlots(nFaces);
-    m_faceNormals = NewSlots(nFaces);
+    // Without elements of their kind, faces have no lists to put in these slots.
+    m_faceTexCoords = NewSlots(nFaces, nTexCoords > 0);
+    m_faceNormals = NewSlots(nFaces, nNormals > 0);
     m_vertices = NewVectorStorage(nVertices);
     m_nVertexCapacity = nVertices;
     m_normals = NewVectorStorage(nNormals);

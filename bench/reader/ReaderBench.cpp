@@ -1,12 +1,16 @@
-// Reads one generated OBJ head of a million textured quads with CObjReader, tinyobjloader
-// and assimp, each run in a child process of its own so that its peak memory is its own,
-// and prints throughput, peak memory and the ratios between the readers. The readers take
-// turns, one run of each per round, so that a change in the machine's load between rounds
-// falls on all of them alike; besides the time on the clock each read's processor time
-// (user and system) and its page faults are taken, since a shared machine may take the
-// processor away from a read for a while.
+// Reads one generated OBJ head of a million textured quads, in two ways.
 //
-//   velmora-reader-bench [--quads N] [--runs R] [--keep FILE]
+// Whole processes, the figure a user sees: velmora-inspect, fast_obj's counting program
+// and tinyobjloader's, each started as a program that reads the file and prints its
+// counts, all on one pinned processor, taking turns round by round (at least 15 rounds),
+// timed from the start of the process to its end: the minimum, median and slowest round
+// of each, their peak memory, and the targets against fast_obj and tinyobjloader.
+//
+// In-process reads, for the detail: CObjReader, tinyobjloader and assimp, each in a child
+// process of its own so that its peak memory is its own, with throughput, processor time
+// (user and system), page faults and the ratios between the readers, also taking turns.
+//
+//   velmora-reader-bench [--quads N] [--runs R] [--rounds R] [--core C] [--keep FILE]
 #include "BenchSupport.h"
 #include "CMesh.h"
 #include "CObjReader.h"
@@ -22,11 +26,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -140,6 +149,214 @@ struct CReaderFigures
     long faults = 0;
 };
 
+// One whole-process run: the program started on one processor with the file as its only
+// argument, its output thrown away.
+struct CProcessRun
+{
+    double seconds = 0;
+    double userSeconds = 0;
+    double systemSeconds = 0;
+    long faults = 0;
+    long peakKiB = 0;
+};
+
+struct CProgram
+{
+    const char* name;
+    std::string path; // empty when the program was not built
+    std::vector<CProcessRun> runs = {};
+};
+
+bool RunProgram(const std::string& program, const std::string& file, int core, CProcessRun* run)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()),
+                               nullptr};
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    cpu_set_t old;
+    sched_getaffinity(0, sizeof old, &old);
+    // The child inherits the affinity set here, before its first instruction.
+    sched_setaffinity(0, sizeof one, &one);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    sched_setaffinity(0, sizeof old, &old);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+    {
+        return false;
+    }
+    int status = 0;
+    struct rusage usage;
+    std::memset(&usage, 0, sizeof usage);
+    wait4(pid, &status, 0, &usage);
+    run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run->userSeconds = Seconds(usage.ru_utime);
+    run->systemSeconds = Seconds(usage.ru_stime);
+    run->faults = usage.ru_minflt + usage.ru_majflt;
+    run->peakKiB = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The last processor this process may run on: the one the whole-process rounds take,
+// unless --core names another.
+int DefaultCore()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    int core = 0;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+    {
+        if (CPU_ISSET(c, &allowed))
+        {
+            core = c;
+        }
+    }
+    return core;
+}
+
+std::string LoadAverage()
+{
+    char text[128] = {0};
+    if (FILE* f = std::fopen("/proc/loadavg", "r"))
+    {
+        if (!std::fgets(text, sizeof text, f))
+        {
+            text[0] = 0;
+        }
+        std::fclose(f);
+    }
+    std::string load(text);
+    while (!load.empty() && load.back() == '\n')
+    {
+        load.pop_back();
+    }
+    return load;
+}
+
+template <typename T, typename F> double Quantile(const std::vector<T>& runs, F value, double q)
+{
+    std::vector<double> values;
+    for (const T& r : runs)
+    {
+        values.push_back(value(r));
+    }
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+// The whole-process rounds and their verdicts; false when a program failed.
+bool MeasureWholeProcesses(const std::string& file, int rounds, int core)
+{
+    CProgram programs[] = {
+        {"velmora-inspect", VELMORA_INSPECT},
+#ifdef VELMORA_FAST_OBJ_COUNT
+        {"fast_obj", VELMORA_FAST_OBJ_COUNT},
+#else
+        {"fast_obj", ""},
+#endif
+        {"tinyobjloader", VELMORA_TINYOBJ_COUNT},
+    };
+    constexpr int kPrograms = 3;
+    std::printf("whole process, %d rounds taking turns on processor %d (load average before: %s)\n",
+                rounds, core, LoadAverage().c_str());
+    if (programs[1].path.empty())
+    {
+        std::printf("fast_obj: its header is not in ../shared/peers/fast_obj/: its row and the "
+                    "targets against it are left out\n");
+    }
+    // One run of each first, to put the programs and the file in the page cache.
+    for (CProgram& p : programs)
+    {
+        CProcessRun warm;
+        if (!p.path.empty() && !RunProgram(p.path, file, core, &warm))
+        {
+            std::fprintf(stderr, "%s failed on %s\n", p.path.c_str(), file.c_str());
+            return false;
+        }
+    }
+    for (int round = 0; round < rounds; ++round)
+    {
+        for (int k = 0; k < kPrograms; ++k)
+        {
+            CProgram& p = programs[(round + k) % kPrograms]; // each round begins with another
+            if (p.path.empty())
+            {
+                continue;
+            }
+            CProcessRun run;
+            if (!RunProgram(p.path, file, core, &run))
+            {
+                std::fprintf(stderr, "%s failed on %s\n", p.path.c_str(), file.c_str());
+                return false;
+            }
+            p.runs.push_back(run);
+        }
+    }
+    for (const CProgram& p : programs)
+    {
+        if (p.runs.empty())
+        {
+            continue;
+        }
+        auto seconds = [](const CProcessRun& r) { return r.seconds; };
+        long peak = 0;
+        for (const CProcessRun& r : p.runs)
+        {
+            peak = std::max(peak, r.peakKiB);
+        }
+        std::printf("%-16s min %.3f / median %.3f / max %.3f s  (median user %.3f, system %.3f "
+                    "s, %ld page faults)  peak %.1f MB\n",
+                    p.name, Quantile(p.runs, seconds, 0.0), Quantile(p.runs, seconds, 0.5),
+                    Quantile(p.runs, seconds, 1.0),
+                    Quantile(p.runs, [](const CProcessRun& r) { return r.userSeconds; }, 0.5),
+                    Quantile(p.runs, [](const CProcessRun& r) { return r.systemSeconds; }, 0.5),
+                    static_cast<long>(Quantile(
+                        p.runs, [](const CProcessRun& r) { return static_cast<double>(r.faults); },
+                        0.5)),
+                    static_cast<double>(peak) / 1024.0);
+    }
+    std::printf("load average after: %s\n", LoadAverage().c_str());
+    const CProgram& ours = programs[0];
+    const CProgram& fast = programs[1];
+    const CProgram& tiny = programs[2];
+    auto seconds = [](const CProcessRun& r) { return r.seconds; };
+    auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    if (!fast.runs.empty())
+    {
+        const double fastMedian = Quantile(fast.runs, seconds, 0.5);
+        const double median = Quantile(ours.runs, seconds, 0.5) / fastMedian;
+        const double slowest = Quantile(ours.runs, seconds, 1.0) / fastMedian;
+        std::printf("target: velmora-inspect's median at most 0.9x fast_obj's median: x%.2f: %s\n",
+                    median, verdict(median <= 0.9));
+        std::printf("target: velmora-inspect's slowest round at most 1.1x fast_obj's median: "
+                    "x%.2f: %s\n",
+                    slowest, verdict(slowest <= 1.1));
+    }
+    long ourPeak = 0;
+    long tinyPeak = 0;
+    for (const CProcessRun& r : ours.runs)
+    {
+        ourPeak = std::max(ourPeak, r.peakKiB);
+    }
+    for (const CProcessRun& r : tiny.runs)
+    {
+        tinyPeak = std::max(tinyPeak, r.peakKiB);
+    }
+    const double peak = static_cast<double>(ourPeak) / static_cast<double>(tinyPeak);
+    std::printf("target: velmora-inspect's peak memory at most 0.6x tinyobjloader's: x%.2f: %s\n",
+                peak, verdict(peak <= 0.6));
+    std::printf("velmora-inspect vs tinyobjloader, whole process: median x%.2f faster (report "
+                "only)\n",
+                Quantile(tiny.runs, seconds, 0.5) / Quantile(ours.runs, seconds, 0.5));
+    return true;
+}
+
 template <typename F> double Median(const std::vector<CResult>& runs, F value)
 {
     std::vector<double> values;
@@ -155,6 +372,8 @@ int main(int argc, char** argv)
 {
     int quads = 1000; // per side: a million quads
     int runs = 5;
+    int rounds = 15;
+    int core = DefaultCore();
     std::string keep;
     for (int i = 1; i < argc; ++i)
     {
@@ -167,13 +386,23 @@ int main(int argc, char** argv)
         {
             runs = std::max(1, std::atoi(argv[++i]));
         }
+        else if (arg == "--rounds" && i + 1 < argc)
+        {
+            rounds = std::max(15, std::atoi(argv[++i]));
+        }
+        else if (arg == "--core" && i + 1 < argc)
+        {
+            core = std::atoi(argv[++i]);
+        }
         else if (arg == "--keep" && i + 1 < argc)
         {
             keep = argv[++i];
         }
         else
         {
-            std::fprintf(stderr, "usage: %s [--quads N] [--runs R] [--keep FILE]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--quads N] [--runs R] [--rounds R] [--core C] [--keep FILE]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -201,6 +430,11 @@ int main(int argc, char** argv)
     std::printf("file: %s, %.1f MB, %d quads, %d runs per reader\n", path.c_str(), megabytes,
                 quads * quads, runs);
 
+    if (!MeasureWholeProcesses(path, rounds, core))
+    {
+        return 2;
+    }
+    std::printf("\nin-process reads, %d runs per reader:\n", runs);
     long baselineKiB = 0;
     RunChild(nullptr, path.c_str(), &baselineKiB);
     std::printf("baseline peak of an idle child: %.1f MB\n", baselineKiB / 1024.0);
@@ -255,10 +489,9 @@ int main(int argc, char** argv)
                     peer.cpuSeconds / ours.cpuSeconds,
                     static_cast<double>(ours.peakKiB) / static_cast<double>(peer.peakKiB));
     }
-    bool fast = readers[1].seconds / ours.seconds >= 5.5;
-    bool lean = static_cast<double>(ours.peakKiB) <= 0.6 * static_cast<double>(readers[1].peakKiB);
-    std::printf("targets: throughput >= 5.5x tinyobjloader: %s; peak <= 0.6x tinyobjloader: %s\n",
-                fast ? "met" : "NOT met", lean ? "met" : "NOT met");
+    std::printf("in-process throughput against tinyobjloader x%.2f (report only; the verdicts "
+                "are the whole-process ones above)\n",
+                readers[1].seconds / ours.seconds);
     if (keep.empty())
     {
         unlink(path.c_str());

@@ -1,7 +1,7 @@
 // Start-up to the first drawn frame with a head of a million quads: velmora-startup-bench.
 //
 //   velmora-startup-bench --program build/program/velmora [--head FILE] [--quads N]
-//                         [--runs R] [--peer f3d]
+//                         [--runs R] [--peer f3d] [--sample FILE]
 //
 // Writes the head (the reader benchmark's sphere of textured quads with corners a/b/c)
 // unless FILE is already there, gives the program a profile folder of its own whose
@@ -10,8 +10,11 @@
 // the program writes on stderr, when VELMORA_REPORT_FIRST_FRAME is set, once its first frame with the
 // head is drawn and finished. The program is then told to quit. The peer, when given and
 // installed, is a viewer started on the same file, timed from the fork to its exit after
-// it has rendered the file once to an image. One untimed start of each comes first, so
-// that every timed one finds the file in the page cache.
+// it has rendered the file once to an image. The starts take turns, one of each a round
+// (7 rounds unless told), so that a change in the machine's load falls on both alike; one
+// untimed round comes first, so that every timed start finds the file in the page cache.
+// With --sample, the program's start with that head (the bundled sample) is timed in the
+// same rounds, for the report only.
 #include "BenchSupport.h"
 
 #include <csignal>
@@ -157,6 +160,25 @@ bool Installed(const std::string& name)
     return std::system(command.c_str()) == 0;
 }
 
+std::string LoadAverage()
+{
+    char text[128] = {0};
+    if (FILE* f = std::fopen("/proc/loadavg", "r"))
+    {
+        if (!std::fgets(text, sizeof text, f))
+        {
+            text[0] = 0;
+        }
+        std::fclose(f);
+    }
+    std::string load(text);
+    while (!load.empty() && load.back() == '\n')
+    {
+        load.pop_back();
+    }
+    return load;
+}
+
 void PrintRuns(const char* name, const std::vector<double>& runs)
 {
     std::printf("%-8s", name);
@@ -177,7 +199,8 @@ int main(int argc, char** argv)
     std::string head;
     std::string peer;
     int quads = 1000000;
-    int runs = 3;
+    int runs = 7;
+    std::string sample;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -193,6 +216,10 @@ int main(int argc, char** argv)
         {
             peer = argv[++i];
         }
+        else if (arg == "--sample" && i + 1 < argc)
+        {
+            sample = argv[++i];
+        }
         else if (arg == "--quads" && i + 1 < argc)
         {
             quads = std::atoi(argv[++i]);
@@ -205,7 +232,7 @@ int main(int argc, char** argv)
         {
             std::fprintf(stderr,
                          "usage: %s --program VELMORA [--head FILE] [--quads N] [--runs R] "
-                         "[--peer f3d]\n",
+                         "[--peer f3d] [--sample FILE]\n",
                          argv[0]);
             return 2;
         }
@@ -251,12 +278,40 @@ int main(int argc, char** argv)
     std::fprintf(out, "[System]\nFaceShapeName=%s\n", head.c_str());
     std::fclose(out);
 
-    std::printf("head: %s, %.1f MB, %d quads; %d runs each\n", head.c_str(),
-                static_cast<double>(st.st_size) / 1e6, side * side, runs);
+    // The sample head's own profile.
+    const std::string sampleDir = profileDir + "/sample";
+    const std::string sampleIni = sampleDir + "/velmora.ini";
+    if (!sample.empty())
+    {
+        FILE* sampleOut = nullptr;
+        if (mkdir(sampleDir.c_str(), 0700) != 0 ||
+            !(sampleOut = std::fopen(sampleIni.c_str(), "w")))
+        {
+            std::perror(sampleIni.c_str());
+            return 2;
+        }
+        std::fprintf(sampleOut, "[System]\nFaceShapeName=%s\n", sample.c_str());
+        std::fclose(sampleOut);
+    }
+
+    std::printf("head: %s, %.1f MB, %d quads; %d rounds taking turns (load average: %s)\n",
+                head.c_str(), static_cast<double>(st.st_size) / 1e6, side * side, runs,
+                LoadAverage().c_str());
     std::fflush(stdout);
+    const bool withPeer = !peer.empty() && Installed(peer);
+    if (!peer.empty() && !withPeer)
+    {
+        std::printf("%-8s not installed: no peer figure\n", peer.c_str());
+    }
+    const std::string image = profileDir + "/peer.png";
+    const std::vector<std::string> peerArgs = {peer, "--resolution=800,600", "--output=" + image,
+                                               head};
     int failures = 0;
+    bool peerFailed = false;
     std::vector<double> ours;
-    for (int i = 0; i <= runs; ++i)
+    std::vector<double> theirs;
+    std::vector<double> samples;
+    for (int i = 0; i <= runs && failures == 0; ++i)
     {
         const double s = TimeVelmora(program, profileDir);
         if (s < 0.0)
@@ -264,6 +319,34 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "velmora-startup-bench: velmora drew no frame\n");
             ++failures;
             break;
+        }
+        if (withPeer && !peerFailed)
+        {
+            const double t = TimePeer(peerArgs);
+            if (t < 0.0)
+            {
+                std::printf("%-8s failed to render the file\n", peer.c_str());
+                peerFailed = true;
+            }
+            else if (i > 0)
+            {
+                theirs.push_back(t);
+            }
+        }
+        if (!sample.empty())
+        {
+            const double u = TimeVelmora(program, sampleDir);
+            if (u < 0.0)
+            {
+                std::fprintf(stderr, "velmora-startup-bench: velmora drew no frame of %s\n",
+                             sample.c_str());
+                ++failures;
+                break;
+            }
+            if (i > 0)
+            {
+                samples.push_back(u);
+            }
         }
         if (i > 0)
         {
@@ -274,53 +357,38 @@ int main(int argc, char** argv)
     {
         PrintRuns("velmora", ours);
     }
-
-    if (!peer.empty())
+    if (!theirs.empty())
     {
-        if (!Installed(peer))
-        {
-            std::printf("%-8s not installed: no peer figure\n", peer.c_str());
-        }
-        else
-        {
-            const std::string image = profileDir + "/peer.png";
-            const std::vector<std::string> args = {peer, "--resolution=800,600",
-                                                   "--output=" + image, head};
-            std::vector<double> theirs;
-            for (int i = 0; i <= runs; ++i)
-            {
-                const double s = TimePeer(args);
-                if (s < 0.0)
-                {
-                    std::printf("%-8s failed to render the file\n", peer.c_str());
-                    break;
-                }
-                if (i > 0)
-                {
-                    theirs.push_back(s);
-                }
-            }
-            if (!theirs.empty())
-            {
-                PrintRuns(peer.c_str(), theirs);
-                if (!ours.empty())
-                {
-                    std::vector<double> a = ours, b = theirs;
-                    std::sort(a.begin(), a.end());
-                    std::sort(b.begin(), b.end());
-                    std::printf("velmora / %s = %.2f (medians)\n", peer.c_str(),
-                                a[a.size() / 2] / b[b.size() / 2]);
-                }
-            }
-            unlink(image.c_str());
-        }
+        PrintRuns(peer.c_str(), theirs);
+    }
+    if (!samples.empty())
+    {
+        PrintRuns("sample", samples);
+        std::printf("start-up with the sample head %s: median %.3f s (report only)\n",
+                    sample.c_str(), ::Median(samples));
     }
     if (!ours.empty())
     {
-        std::vector<double> a = ours;
-        std::sort(a.begin(), a.end());
-        std::printf("start-up to the first drawn frame: median %.3f s (target: at most 1.0)\n",
-                    a[a.size() / 2]);
+        const double median = ::Median(ours);
+        const double slowest = *std::max_element(ours.begin(), ours.end());
+        if (!theirs.empty())
+        {
+            std::printf("velmora / %s = %.2f (medians of the same rounds)\n", peer.c_str(),
+                        median / ::Median(theirs));
+        }
+        std::printf("start-up to the first drawn frame: median %.3f s (target: at most 0.40): "
+                    "%s\n",
+                    median, median <= 0.40 ? "met" : "NOT met");
+        std::printf("start-up to the first drawn frame: slowest %.3f s (target: at most 0.55): "
+                    "%s\n",
+                    slowest, slowest <= 0.55 ? "met" : "NOT met");
+    }
+    std::printf("load average after: %s\n", LoadAverage().c_str());
+    unlink(image.c_str());
+    if (!sample.empty())
+    {
+        unlink(sampleIni.c_str());
+        rmdir(sampleDir.c_str());
     }
     unlink(ini.c_str());
     rmdir(profileDir.c_str());
