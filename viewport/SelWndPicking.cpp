@@ -205,6 +205,10 @@ int CSelWnd::PickFace(int x, int y)
     }
 
     int chosen = 0;
+    // The first face under the cursor, which the choice falls back to when no candidate
+    // is nearer than 1,000,000: kept here, since the buffers may let it go.
+    const int first = g_pickCandidates[0];
+    bool nearer = false;
     if (total > 1)
     {
         double px = 0.0;
@@ -264,10 +268,12 @@ int CSelWnd::PickFace(int x, int y)
                 {
                     best = g_pickDistances[s];
                     chosen = s;
+                    nearer = true;
                 }
             }
         }
     }
 
-    return cluster->m_faces.Add(static_cast<DWORD>(g_pickCandidates[chosen]));
+    const int face = nearer ? g_pickCandidates[chosen] : first;
+    return cluster->m_faces.Add(static_cast<DWORD>(face));
 }
