@@ -658,14 +658,28 @@ int main(int argc, char** argv)
         tables.Save();
         std::vector<double> withSet, withFive, allOn, none, sumAll, sumFive;
         view.m_selWnd.SetLit();
+        // The two frames compared take turns, each first in every other round; the other
+        // figures come after them.
+        for (int round = 0; round < 6; ++round)
+        {
+            for (int turn = 0; turn < 2; ++turn)
+            {
+                if ((round + turn) % 2 == 0)
+                {
+                    tables.Restore();
+                    withSet.push_back(FrameSeconds(view));
+                }
+                else
+                {
+                    tables.Only(five);
+                    withFive.push_back(FrameSeconds(view));
+                }
+            }
+        }
         for (int round = 0; round < 3; ++round)
         {
             tables.Restore();
-            withSet.push_back(FrameSeconds(view));
             sumFive.push_back(SumSeconds(&sink));
-            tables.Only(five);
-            withFive.push_back(FrameSeconds(view));
-            tables.Restore();
             for (int k = 0; k < shapes; ++k)
             {
                 theApp.m_blendWeights[k] = 0.01f + 0.5f * static_cast<float>(k) / shapes;
