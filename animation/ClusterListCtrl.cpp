@@ -10,12 +10,17 @@
 
 Cluster* CClusterListCtrl::s_pLastCluster = nullptr;
 
+COLORREF NextClusterColor()
+{
+    return kClusterPalette[theApp.m_clusters.GetSize() % kClusterPaletteSize];
+}
+
 BOOL CClusterListCtrl::NewCluster()
 {
     int index = InsertItem(LVIF_TEXT | LVIF_STATE, 0, "<New>", 0, LVIS_SELECTED, 0, 0);
     auto* cluster = new Cluster;
     cluster->m_name = "<New>";
-    cluster->m_color = kNewClusterColor;
+    cluster->m_color = NextClusterColor();
     theApp.AddCluster(cluster);
     LVITEM item{};
     item.mask = LVIF_PARAM;

@@ -13,9 +13,21 @@ struct CClusterFileEntry;
 
 // The list's background, red, green and blue 76 each.
 constexpr COLORREF kClusterListBkColor = 0x004C4C4C;
-// A new cluster's colour (light yellow): it shows on the dark grey list and in the
-// dialog's swatch until the user picks another.
-constexpr COLORREF kNewClusterColor = RGB(255, 230, 96);
+// The colours new clusters take in turn: eight well-separated hues, each light enough
+// to show on the skin, on the dark grey list and in the dialog's swatch until the user
+// picks another, ordered so that each lies far from the one before it (light yellow,
+// violet, lime, sky blue, red, turquoise, magenta, green). The n-th cluster the program
+// holds (imported ones counted) is made with entry n, modulo eight.
+inline constexpr COLORREF kClusterPalette[] = {
+    RGB(255, 230, 96), RGB(160, 96, 255), RGB(168, 232, 56), RGB(64, 160, 255),
+    RGB(255, 64, 64),  RGB(48, 224, 208), RGB(255, 64, 192), RGB(64, 224, 96),
+};
+inline constexpr int kClusterPaletteSize =
+    static_cast<int>(sizeof(kClusterPalette) / sizeof(kClusterPalette[0]));
+// The first cluster's colour.
+constexpr COLORREF kNewClusterColor = kClusterPalette[0];
+// The colour of the cluster New cluster makes next.
+COLORREF NextClusterColor();
 
 // Sent to the parent as WM_NOTIFY (lParam points to an NMHDR) after the cluster dialog
 // has changed a cluster's name and colour.

@@ -8,10 +8,13 @@
 #include "CommandIds.h"
 #include "CommandLine.h"
 #include "CommandMap.h"
+#include "CommonDialogs.h"
 #include "Dialog.h"
 #include "DocTemplate.h"
+#include "FrameWnd.h"
 #include "GLContext.h"
 #include "MessageBox.h"
+#include "ReadSummary.h"
 #include "Resource.h"
 #include "VelmoraDoc.h"
 #include "VelmoraResources.h"
@@ -59,6 +62,7 @@ BOOL CVelmoraApp::InitInstance()
     // now; otherwise the file is read here.
     CString faceShapeName = ReadFaceShapeName();
     CString readName;
+    CString headReadText;
     // While the head is still being read the main thread would only wait: it readies
     // OpenGL for the head view meanwhile.
     if (m_pHeadRead && !m_pHeadRead->m_bDone.load(std::memory_order_acquire))
@@ -81,6 +85,12 @@ BOOL CVelmoraApp::InitInstance()
         }
         m_pHeadMesh = reader->Detach();
         m_headPath = m_pHeadMesh ? faceShapeName : CString();
+        // What was read is told as after Face shape, once the frame shows; a head that
+        // could not be read at all starts silently.
+        if (m_pHeadMesh)
+        {
+            headReadText = HeadReadText(faceShapeName, *reader, *m_pHeadMesh);
+        }
     }
     delete reader;
 
@@ -105,6 +115,10 @@ BOOL CVelmoraApp::InitInstance()
 
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd); frame && !headReadText.IsEmpty())
+    {
+        frame->SetMessageText(headReadText);
+    }
     return TRUE;
 }
 
@@ -176,6 +190,30 @@ BOOL CVelmoraApp::OnCmdMsg(UINT id, int code)
         {ID_FILE_OPEN, &CWinApp::OnFileOpen},
     };
     return kCommands.Dispatch(*this, id, code) || CWinApp::OnCmdMsg(id, code);
+}
+
+BOOL CVelmoraApp::DoPromptFileName(CString& fileName, UINT /*titleId*/, DWORD flags,
+                                   BOOL openFileDialog, CDocTemplate* /*docTemplate*/)
+{
+    // The document string names no filter or extension: the framework's all-files
+    // filter is the only one.
+    if (!openFileDialog)
+    {
+        flags |= OFN_OVERWRITEPROMPT;
+    }
+    // The name alone is suggested: the folder is the one every file dialog starts in.
+    const int slash = fileName.ReverseFind('/');
+    const CString name = slash >= 0 ? fileName.Mid(slash + 1) : fileName;
+    CFileDialog dialog(openFileDialog, nullptr, name.IsEmpty() ? nullptr : name.GetString(),
+                       flags, "All Files (*.*)|*.*||", m_pMainWnd);
+    dialog.m_ofn.lpstrInitialDir = FileDialogFolder(EFileKind::Document);
+    if (dialog.DoModal() != IDOK)
+    {
+        return FALSE;
+    }
+    fileName = dialog.GetPathName();
+    RememberFileFolder(EFileKind::Document, fileName);
+    return TRUE;
 }
 
 void CVelmoraApp::OnAppAbout()

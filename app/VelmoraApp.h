@@ -61,6 +61,22 @@ public:
 
     void OnAppAbout();
 
+    // Where the file dialogs start, one rule for all: the folder last used in this run
+    // for that kind of file, else the head's folder, else (no head, or a bare name) the
+    // current folder (empty).
+    enum class EFileKind
+    {
+        Document,    // File, Open... and Save As...
+        ObjFile,     // a head or a blend shape (Browse...), the mixed head
+        ClusterFile, // Export Clusters... and Import Clusters...
+    };
+    CString FileDialogFolder(EFileKind kind) const;
+    // Remembers the folder of path, a file the user chose in a dialog for that kind.
+    void RememberFileFolder(EFileKind kind, const CString& path);
+    // The document dialogs, starting where FileDialogFolder says.
+    BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+                          CDocTemplate* docTemplate) override;
+
     float m_blendWeights[kBlendSlots];
     CVector3* m_blendVertexDeltas[kBlendSlots];
     CVector3* m_blendNormalDeltas[kBlendSlots];
@@ -82,6 +98,8 @@ public:
 private:
     struct CHeadRead;
     CHeadRead* m_pHeadRead;
+    // The folders RememberFileFolder was given, by kind; ResetModel empties them.
+    CString m_fileFolders[3];
     // Waits for the read PreInitInstance began; the reader, or null when none was begun.
     CObjReader* TakeHeadRead(CString& name);
 };

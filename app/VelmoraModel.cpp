@@ -189,4 +189,33 @@ void CVelmoraApp::ResetModel()
     std::fill_n(m_blendDeltasFinite, kBlendSlots, false);
     m_pCurrentCluster = nullptr;
     m_displayMode = 0;
+    for (CString& folder : m_fileFolders)
+    {
+        folder.Empty();
+    }
+}
+
+namespace
+{
+// The folder of a file's path; empty for a bare name.
+CString FolderOf(const CString& path)
+{
+    const int slash = path.ReverseFind('/');
+    return slash > 0 ? path.Left(slash) : (slash == 0 ? CString("/") : CString());
+}
+} // namespace
+
+CString CVelmoraApp::FileDialogFolder(EFileKind kind) const
+{
+    const CString& used = m_fileFolders[static_cast<int>(kind)];
+    return used.IsEmpty() ? FolderOf(m_headPath) : used;
+}
+
+void CVelmoraApp::RememberFileFolder(EFileKind kind, const CString& path)
+{
+    const CString folder = FolderOf(path);
+    if (!folder.IsEmpty())
+    {
+        m_fileFolders[static_cast<int>(kind)] = folder;
+    }
 }

@@ -1,5 +1,7 @@
 #include "HeadShapeDlg.h"
 
+#include "VelmoraApp.h"
+
 #include "CommandMap.h"
 #include "CommonDialogs.h"
 #include "Resource.h"
@@ -80,11 +82,13 @@ void CHeadShapeDlg::OnBrowse()
     CFileDialog dialog(TRUE, "obj", nullptr, OFN_EXPLORER | OFN_ENABLESIZING,
                        "Wavefront polygonal object files (*.obj)|*.obj|All Files (*.*)|*.*||",
                        this);
+    dialog.m_ofn.lpstrInitialDir = theApp.FileDialogFolder(CVelmoraApp::EFileKind::ObjFile);
     // Whatever is typed in both fields survives the file dialog.
     UpdateData(TRUE);
     if (dialog.DoModal() == IDOK)
     {
         m_fileName = dialog.GetPathName();
+        theApp.RememberFileFolder(CVelmoraApp::EFileKind::ObjFile, m_fileName);
         UpdateData(FALSE);
     }
 }

@@ -287,6 +287,127 @@ bool CClusterFile::Load(LPCTSTR path)
     return Parse(bytes);
 }
 
+namespace
+{
+// The steps of Parse. Each gives the reason a file is refused, or nothing.
+
+// "format" and "version": this program's format, at a version it reads.
+CString CheckFormat(const CJsonValue& document)
+{
+    CString error;
+    const CJsonValue* format = document.Find("format");
+    if (!format || !format->IsText())
+    {
+        error.Format("it is not a cluster file (it has no \"format\": \"%s\")",
+                     kClusterFileFormat);
+        return error;
+    }
+    if (format->GetText().str() != kClusterFileFormat)
+    {
+        error.Format("its format is %s, not \"%s\"", Quoted(format->GetText()).GetString(),
+                     kClusterFileFormat);
+        return error;
+    }
+    const CJsonValue* version = document.Find("version");
+    double number = 0;
+    if (!version || !WholeNumber(*version, number) || number < 1)
+    {
+        return "its format version is missing or not a whole number from 1 up";
+    }
+    if (number > kClusterFileVersion)
+    {
+        error.Format("it has format version %.0f, newer than the version %d this "
+                     "program reads",
+                     number, kClusterFileVersion);
+    }
+    return error;
+}
+
+// "head": its vertex and face counts and its fingerprint (into fingerprint, even when
+// that is refused), and its path when it has one.
+CString ReadHead(const CJsonValue& document, double& nVertices, double& nFaces,
+                 std::uint64_t& fingerprint, CString& path)
+{
+    const CJsonValue* head = document.Find("head");
+    const CJsonValue* headVertices = head ? head->Find("vertices") : nullptr;
+    const CJsonValue* headFaces = head ? head->Find("faces") : nullptr;
+    const CJsonValue* headFingerprint = head ? head->Find("fingerprint") : nullptr;
+    if (!head || !head->IsObject() || !headVertices || !WholeNumber(*headVertices, nVertices) ||
+        nVertices < 0 || nVertices > 2147483647.0 || !headFaces ||
+        !WholeNumber(*headFaces, nFaces) || nFaces < 0 || nFaces > 2147483647.0)
+    {
+        return "its head has no vertex and face counts (whole numbers)";
+    }
+    if (!headFingerprint || !headFingerprint->IsText() ||
+        !ParseFingerprint(headFingerprint->GetText(), fingerprint))
+    {
+        return "its head has no topology fingerprint (16 hex digits)";
+    }
+    if (const CJsonValue* headPath = head->Find("path"); headPath && headPath->IsText())
+    {
+        path = headPath->GetText();
+    }
+    return CString();
+}
+
+// Cluster index of "clusters": its name, its colour, its faces (each one of the head's
+// nFaces, nHeadFaces as a count) and the number of its vertices.
+CString ReadCluster(const CJsonValue& cluster, size_t index, double nFaces, long long nHeadFaces,
+                    CClusterFileEntry& entry)
+{
+    const CJsonValue* name = cluster.Find("name");
+    if (!name || !name->IsText())
+    {
+        return CString(ClusterLabel(index, nullptr).str() + " has no name");
+    }
+    if (name->GetText().str().find('\0') != std::string::npos)
+    {
+        return CString(ClusterLabel(index, nullptr).str() + " has a name with a NUL character");
+    }
+    entry.m_name = name->GetText();
+    const CString label = ClusterLabel(index, &entry.m_name);
+    const CJsonValue* color = cluster.Find("color");
+    if (!color || !color->IsText() || !ParseColor(color->GetText(), entry.m_color))
+    {
+        return CString(label.str() + " has " +
+                       (color && color->IsText() ? "the color " + Quoted(color->GetText()).str()
+                                                 : std::string("no color")) +
+                       ", not one of the form \"#rrggbb\"");
+    }
+    const CJsonValue* faces = cluster.Find("faces");
+    if (!faces || !faces->IsArray())
+    {
+        return CString(label.str() + " has no list of faces");
+    }
+    entry.m_faces.reserve(static_cast<size_t>(faces->GetCount()));
+    CString error;
+    for (int k = 0; k < faces->GetCount(); ++k)
+    {
+        double face = 0;
+        if (!WholeNumber(faces->GetAt(k), face))
+        {
+            error.Format("%s: entry %d of its faces is not a whole number", label.GetString(),
+                         k + 1);
+            return error;
+        }
+        if (face < 0 || face >= nFaces)
+        {
+            error.Format("%s: entry %d of its faces, %.15g, is not one of the %s of "
+                         "its head",
+                         label.GetString(), k + 1, face,
+                         Plural(nHeadFaces, "face", "faces").GetString());
+            return error;
+        }
+        entry.m_faces.push_back(static_cast<int>(face));
+    }
+    if (const CJsonValue* vertices = cluster.Find("vertices"); vertices && vertices->IsArray())
+    {
+        entry.m_nVertices = vertices->GetCount();
+    }
+    return error;
+}
+} // namespace
+
 bool CClusterFile::Parse(const std::string& bytes)
 {
     m_error.Empty();
@@ -305,59 +426,22 @@ bool CClusterFile::Parse(const std::string& bytes)
                               Where(bytes, jsonError.m_nOffset).str());
             return false;
         }
-        const CJsonValue* format = document.Find("format");
-        if (!format || !format->IsText())
+        m_error = CheckFormat(document);
+        if (!m_error.IsEmpty())
         {
-            m_error.Format("it is not a cluster file (it has no \"format\": \"%s\")",
-                           kClusterFileFormat);
             return false;
         }
-        if (format->GetText().str() != kClusterFileFormat)
-        {
-            m_error.Format("its format is %s, not \"%s\"", Quoted(format->GetText()).GetString(),
-                           kClusterFileFormat);
-            return false;
-        }
-        const CJsonValue* version = document.Find("version");
-        double number = 0;
-        if (!version || !WholeNumber(*version, number) || number < 1)
-        {
-            m_error = "its format version is missing or not a whole number from 1 up";
-            return false;
-        }
-        if (number > kClusterFileVersion)
-        {
-            m_error.Format("it has format version %.0f, newer than the version %d this "
-                           "program reads",
-                           number, kClusterFileVersion);
-            return false;
-        }
-
-        const CJsonValue* head = document.Find("head");
-        const CJsonValue* headVertices = head ? head->Find("vertices") : nullptr;
-        const CJsonValue* headFaces = head ? head->Find("faces") : nullptr;
-        const CJsonValue* fingerprint = head ? head->Find("fingerprint") : nullptr;
         double nVertices = 0;
         double nFaces = 0;
-        if (!head || !head->IsObject() || !headVertices || !WholeNumber(*headVertices, nVertices) ||
-            nVertices < 0 || nVertices > 2147483647.0 || !headFaces ||
-            !WholeNumber(*headFaces, nFaces) || nFaces < 0 || nFaces > 2147483647.0)
+        CString headPath;
+        m_error = ReadHead(document, nVertices, nFaces, m_fingerprint, headPath);
+        if (!m_error.IsEmpty())
         {
-            m_error = "its head has no vertex and face counts (whole numbers)";
-            return false;
-        }
-        if (!fingerprint || !fingerprint->IsText() ||
-            !ParseFingerprint(fingerprint->GetText(), m_fingerprint))
-        {
-            m_error = "its head has no topology fingerprint (16 hex digits)";
             return false;
         }
         m_nHeadVertices = static_cast<long long>(nVertices);
         m_nHeadFaces = static_cast<long long>(nFaces);
-        if (const CJsonValue* path = head->Find("path"); path && path->IsText())
-        {
-            m_headPath = path->GetText();
-        }
+        m_headPath = headPath;
 
         const CJsonValue* clusters = document.Find("clusters");
         if (!clusters || !clusters->IsArray())
@@ -369,63 +453,12 @@ bool CClusterFile::Parse(const std::string& bytes)
         entries.reserve(static_cast<size_t>(clusters->GetCount()));
         for (int i = 0; i < clusters->GetCount(); ++i)
         {
-            const size_t index = static_cast<size_t>(i);
-            const CJsonValue& cluster = clusters->GetAt(i);
-            const CJsonValue* name = cluster.Find("name");
-            if (!name || !name->IsText())
-            {
-                m_error = CString(ClusterLabel(index, nullptr).str() + " has no name");
-                return false;
-            }
-            if (name->GetText().str().find('\0') != std::string::npos)
-            {
-                m_error = CString(ClusterLabel(index, nullptr).str() +
-                                  " has a name with a NUL character");
-                return false;
-            }
             CClusterFileEntry entry;
-            entry.m_name = name->GetText();
-            const CString label = ClusterLabel(index, &entry.m_name);
-            const CJsonValue* color = cluster.Find("color");
-            if (!color || !color->IsText() || !ParseColor(color->GetText(), entry.m_color))
+            m_error = ReadCluster(clusters->GetAt(i), static_cast<size_t>(i), nFaces, m_nHeadFaces,
+                                  entry);
+            if (!m_error.IsEmpty())
             {
-                m_error = CString(label.str() + " has " +
-                                  (color && color->IsText()
-                                       ? "the color " + Quoted(color->GetText()).str()
-                                       : std::string("no color")) +
-                                  ", not one of the form \"#rrggbb\"");
                 return false;
-            }
-            const CJsonValue* faces = cluster.Find("faces");
-            if (!faces || !faces->IsArray())
-            {
-                m_error = CString(label.str() + " has no list of faces");
-                return false;
-            }
-            entry.m_faces.reserve(static_cast<size_t>(faces->GetCount()));
-            for (int k = 0; k < faces->GetCount(); ++k)
-            {
-                double face = 0;
-                if (!WholeNumber(faces->GetAt(k), face))
-                {
-                    m_error.Format("%s: entry %d of its faces is not a whole number",
-                                   label.GetString(), k + 1);
-                    return false;
-                }
-                if (face < 0 || face >= nFaces)
-                {
-                    m_error.Format("%s: entry %d of its faces, %.15g, is not one of the %s of "
-                                   "its head",
-                                   label.GetString(), k + 1, face,
-                                   Plural(m_nHeadFaces, "face", "faces").GetString());
-                    return false;
-                }
-                entry.m_faces.push_back(static_cast<int>(face));
-            }
-            if (const CJsonValue* vertices = cluster.Find("vertices");
-                vertices && vertices->IsArray())
-            {
-                entry.m_nVertices = vertices->GetCount();
             }
             entries.push_back(std::move(entry));
         }

@@ -545,6 +545,33 @@ void CMesh::Center()
     m_fileOffset += centre;
 }
 
+bool CMesh::KeepFilePositions()
+{
+    if (m_fileOffset.x != 0.0f || m_fileOffset.y != 0.0f || m_fileOffset.z != 0.0f ||
+        m_nVertices <= 0)
+    {
+        return false;
+    }
+    try
+    {
+        m_filePositions.resize(3 * static_cast<size_t>(m_nVertices));
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_filePositions.clear();
+        m_filePositions.shrink_to_fit();
+        return false;
+    }
+    for (int i = 0; i < m_nVertices; ++i)
+    {
+        float* p = &m_filePositions[3 * static_cast<size_t>(i)];
+        p[0] = m_vertices[i].x;
+        p[1] = m_vertices[i].y;
+        p[2] = m_vertices[i].z;
+    }
+    return true;
+}
+
 CVector3 CMesh::CenterOffset() const
 {
     CVector3 min;

@@ -98,6 +98,15 @@ public:
     // The move Center would make (minus the box's centre; zero for a mesh without
     // faces), leaving the mesh and its stored box as they are.
     CVector3 CenterOffset() const;
+    // Keeps a copy of the vertices as the file gave them (m_filePositions), for a mesh
+    // that Center is about to move and that nothing has moved yet (m_fileOffset zero).
+    // False, with nothing kept, when memory is short or the mesh was moved before.
+    bool KeepFilePositions();
+    // Whether m_filePositions holds the file's position of every vertex.
+    bool HasFilePositions() const
+    {
+        return m_nVertices > 0 && m_filePositions.size() == 3 * static_cast<size_t>(m_nVertices);
+    }
 
     // No index checks: callers pass 0 <= i < the relevant count.
     CVector3 GetVertex(int i) const { return m_vertices[i]; }
@@ -131,6 +140,9 @@ public:
     // What Center has moved the vertices by, reversed and summed: a vertex plus this
     // offset is where the file put it (to float precision).
     CVector3 m_fileOffset;
+    // x, y, z of each vertex as the file gave it, kept by KeepFilePositions; empty when
+    // nothing asked for them.
+    std::vector<float> m_filePositions;
 
 private:
     int* NewIndexList(int n, const int* oneBased);

@@ -97,6 +97,8 @@
 
 #include <cstddef>
 
+struct CFaceCorners;
+
 class CObjReader : public CMeshReader
 {
 public:
@@ -138,7 +140,11 @@ private:
     // The two parsing steps work on a cursor over a line's remaining tokens: in place
     // in the read buffer, or over ParseLine's token table.
     template <typename TCursor> void ParseElement(TCursor& cursor, char kind);
+    // A face the general way: its corners scanned, then kept or skipped with its
+    // problems, then added with the lists that are kept.
     template <typename TCursor> void ParseFace(TCursor& cursor);
+    bool KeepScannedFace(const CFaceCorners& face, bool& keepTexCoords, bool& keepNormals);
+    void AddScannedFace(int nCorners, bool keepTexCoords, bool keepNormals);
     bool CheckCapacity(int nCount, int nCapacity);
     void DropDanglingFaces();
     // A failed open: no new mesh, and a detached one is not handed out again.

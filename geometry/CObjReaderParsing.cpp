@@ -381,20 +381,30 @@ template <typename TCursor> void CObjReader::ParseElement(TCursor& cursor, char 
     }
 }
 
-template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
+// What the general way read of a face's corners. While the corner count is unknown,
+// corner i's vertex, texture-coordinate and normal indices go to g_faceIndices[3i],
+// [3i + 1] and [3i + 2]; the lists are split from them once the face is kept.
+struct CFaceCorners
 {
-    CMesh& mesh = *m_pMesh;
-    int k = 0;
-    int nWithTexCoord = 0;
-    int nWithNormal = 0;
-    int badVertexCorner = -1;
-    int badTexCorner = -1;
-    int badNormalCorner = -1;
-    const unsigned nV = static_cast<unsigned>(m_nVertexLines);
-    const unsigned nT = static_cast<unsigned>(m_nTexCoordLines);
-    const unsigned nN = static_cast<unsigned>(m_nNormalLines);
-    // While k is unknown, corner i's vertex, texture-coordinate and normal indices go to
-    // scratch[3i], [3i + 1] and [3i + 2]; they are split into lists below.
+    int m_nCorners = 0;
+    int m_nWithTexCoord = 0;
+    int m_nWithNormal = 0;
+    // The first corner whose index names no element, or -1.
+    int m_nBadVertexCorner = -1;
+    int m_nBadTexCorner = -1;
+    int m_nBadNormalCorner = -1;
+};
+
+namespace
+{
+// Reads the corners of an "f" line up to its end or a comment. Past kMaxCorners the
+// further corners are only counted, so that a line of millions of them does not make the
+// scratch buffer as big. Index 0 is not an OBJ index, negative (relative) indices are
+// not interpreted, and an index must name one of the file's nV, nT or nN elements.
+template <typename TCursor>
+void ScanFaceCorners(TCursor& cursor, unsigned nV, unsigned nT, unsigned nN, CFaceCorners& face)
+{
+    int& k = face.m_nCorners;
     int* scratch = g_faceIndices.data();
     size_t scratchSize = g_faceIndices.size();
     for (;;)
@@ -406,8 +416,6 @@ template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
         }
         if (k >= kMaxCorners)
         {
-            // The face is skipped: its further corners are only counted, so that a line of
-            // millions of them does not make the scratch buffer as big.
             cursor.Skip(ObjTokens::TokenEnd(corner));
             ++k;
             continue;
@@ -420,12 +428,10 @@ template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
         }
         int* slot = scratch + 3 * k;
         const char* s = corner;
-        // Index 0 is not an OBJ index, negative (relative) indices are not interpreted,
-        // and an index must name one of the file's elements.
         int v = ObjTokens::ScanIntField<TCursor::kPadded>(corner, &s);
-        if (static_cast<unsigned>(v) - 1u >= nV && badVertexCorner < 0)
+        if (static_cast<unsigned>(v) - 1u >= nV && face.m_nBadVertexCorner < 0)
         {
-            badVertexCorner = k;
+            face.m_nBadVertexCorner = k;
         }
         slot[0] = v;
         s = ObjTokens::SlashOrEnd(s);
@@ -440,24 +446,24 @@ template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
             else if (!IsDelimiter(*q))
             {
                 int tc = ObjTokens::ScanIntField<TCursor::kPadded>(q, &s);
-                if (static_cast<unsigned>(tc) - 1u >= nT && badTexCorner < 0)
+                if (static_cast<unsigned>(tc) - 1u >= nT && face.m_nBadTexCorner < 0)
                 {
-                    badTexCorner = k;
+                    face.m_nBadTexCorner = k;
                 }
                 slot[1] = tc;
-                ++nWithTexCoord;
+                ++face.m_nWithTexCoord;
                 s = ObjTokens::SlashOrEnd(s);
                 second = *s == '/' ? s : nullptr;
             }
             if (second && !IsDelimiter(second[1]))
             {
                 int nc = ObjTokens::ScanIntField<TCursor::kPadded>(second + 1, &s);
-                if (static_cast<unsigned>(nc) - 1u >= nN && badNormalCorner < 0)
+                if (static_cast<unsigned>(nc) - 1u >= nN && face.m_nBadNormalCorner < 0)
                 {
-                    badNormalCorner = k;
+                    face.m_nBadNormalCorner = k;
                 }
                 slot[2] = nc;
-                ++nWithNormal;
+                ++face.m_nWithNormal;
             }
             else if (second)
             {
@@ -467,55 +473,84 @@ template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
         cursor.Skip(ObjTokens::TokenEnd(s));
         ++k;
     }
+}
+} // namespace
+
+template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
+{
+    CFaceCorners face;
+    ScanFaceCorners(cursor, static_cast<unsigned>(m_nVertexLines),
+                    static_cast<unsigned>(m_nTexCoordLines), static_cast<unsigned>(m_nNormalLines),
+                    face);
+    bool keepTexCoords = false;
+    bool keepNormals = false;
+    if (KeepScannedFace(face, keepTexCoords, keepNormals))
+    {
+        AddScannedFace(face.m_nCorners, keepTexCoords, keepNormals);
+    }
+}
+
+bool CObjReader::KeepScannedFace(const CFaceCorners& face, bool& keepTexCoords, bool& keepNormals)
+{
+    const int k = face.m_nCorners;
+    const int* scratch = g_faceIndices.data();
     if (k == 0)
     {
         AddProblem(m_nLine, "face without corners skipped");
-        return;
+        return false;
     }
     if (k > kMaxCorners)
     {
         CString message;
         message.Format("face of %d corners skipped (at most %d)", k, kMaxCorners);
         AddProblem(m_nLine, std::move(message));
-        return;
+        return false;
     }
-    if (!CheckCapacity(mesh.m_nFaces, m_nFaceLines))
+    if (!CheckCapacity(m_pMesh->m_nFaces, m_nFaceLines))
     {
-        return;
+        return false;
     }
-    if (badVertexCorner >= 0)
-    {
-        AddProblem(m_nLine, BadIndexProblem("face skipped: corner ", badVertexCorner + 1,
-                                            " has vertex index ", scratch[3 * badVertexCorner],
-                                            m_nVertexLines, "vertex", "vertices"));
-        return;
-    }
-    bool keepTexCoords = nWithTexCoord == k && badTexCorner < 0;
-    bool keepNormals = nWithNormal == k && badNormalCorner < 0;
-    if (nWithTexCoord > 0 && !keepTexCoords)
+    if (face.m_nBadVertexCorner >= 0)
     {
         AddProblem(m_nLine,
-                   nWithTexCoord < k
-                       ? CornersWithIndex("texture-coordinate list dropped: ", nWithTexCoord, k)
+                   BadIndexProblem("face skipped: corner ", face.m_nBadVertexCorner + 1,
+                                   " has vertex index ", scratch[3 * face.m_nBadVertexCorner],
+                                   m_nVertexLines, "vertex", "vertices"));
+        return false;
+    }
+    keepTexCoords = face.m_nWithTexCoord == k && face.m_nBadTexCorner < 0;
+    keepNormals = face.m_nWithNormal == k && face.m_nBadNormalCorner < 0;
+    if (face.m_nWithTexCoord > 0 && !keepTexCoords)
+    {
+        AddProblem(m_nLine,
+                   face.m_nWithTexCoord < k
+                       ? CornersWithIndex("texture-coordinate list dropped: ",
+                                          face.m_nWithTexCoord, k)
                        : BadIndexProblem("texture-coordinate list dropped: corner ",
-                                         badTexCorner + 1, " has index ",
-                                         scratch[3 * badTexCorner + 1], m_nTexCoordLines,
+                                         face.m_nBadTexCorner + 1, " has index ",
+                                         scratch[3 * face.m_nBadTexCorner + 1], m_nTexCoordLines,
                                          "texture coordinate", "texture coordinates"));
     }
-    if (nWithNormal > 0 && !keepNormals)
+    if (face.m_nWithNormal > 0 && !keepNormals)
     {
         AddProblem(m_nLine,
-                   nWithNormal < k
-                       ? CornersWithIndex("normal list dropped: ", nWithNormal, k)
-                       : BadIndexProblem("normal list dropped: corner ", badNormalCorner + 1,
-                                         " has index ", scratch[3 * badNormalCorner + 2],
+                   face.m_nWithNormal < k
+                       ? CornersWithIndex("normal list dropped: ", face.m_nWithNormal, k)
+                       : BadIndexProblem("normal list dropped: corner ",
+                                         face.m_nBadNormalCorner + 1, " has index ",
+                                         scratch[3 * face.m_nBadNormalCorner + 2],
                                          m_nNormalLines, "normal", "normals"));
     }
+    return true;
+}
+
+void CObjReader::AddScannedFace(int k, bool keepTexCoords, bool keepNormals)
+{
     if (g_faceIndices.size() < 6 * static_cast<size_t>(k))
     {
         g_faceIndices.resize(6 * static_cast<size_t>(k));
-        scratch = g_faceIndices.data();
     }
+    int* scratch = g_faceIndices.data();
     int* lists = scratch + 3 * k;
     for (int i = 0; i < k; ++i)
     {
@@ -523,6 +558,7 @@ template <typename TCursor> void CObjReader::ParseFace(TCursor& cursor)
         lists[k + i] = scratch[3 * i + 1];
         lists[2 * k + i] = scratch[3 * i + 2];
     }
+    CMesh& mesh = *m_pMesh;
     mesh.AddFace(k, lists);
     if (keepTexCoords)
     {

@@ -1,5 +1,6 @@
 #include "ReadSummary.h"
 
+#include "CMesh.h"
 #include "CMeshReader.h"
 
 CString QuotedFileName(const CString& path)
@@ -36,6 +37,22 @@ CString ReadProblemsText(const CString& path, const CMeshReader& reader, bool bN
         {
             problems = QuotedFileName(path) + ": " + problems;
         }
+        text = text.IsEmpty() ? problems : text + "; " + problems;
+    }
+    return text;
+}
+
+CString HeadReadText(const CString& path, const CMeshReader& reader, const CMesh& head)
+{
+    const bool faceless = head.m_nFaces == 0;
+    CString text;
+    if (faceless)
+    {
+        text = QuotedFileName(path) + " has no faces: the head view shows nothing";
+    }
+    const CString problems = ReadProblemsText(path, reader, !faceless);
+    if (!problems.IsEmpty())
+    {
         text = text.IsEmpty() ? problems : text + "; " + problems;
     }
     return text;

@@ -10,8 +10,13 @@
 
 #include "String.h"
 
+class CMesh;
 class CMeshReader;
 
 CString ReadProblemsText(const CString& path, const CMeshReader& reader, bool bNamed = true);
+// What the status bar says after a head was read from path: that it has no faces, then
+// its read problems; empty for a clean read of a head with faces (the caller shows the
+// idle text then).
+CString HeadReadText(const CString& path, const CMeshReader& reader, const CMesh& head);
 // The file's name without its folder, in quotes: how the status bar names a file.
 CString QuotedFileName(const CString& path);

@@ -30,6 +30,14 @@ const CStringTableEntry kStrings[] = {
      "Blend Shapes"},
     {ID_BLEND_WEIGHTS,
      "Show the weight of every blend shape in a window of its own\nBlend Shape Weights"},
+    // The dialog bar's buttons and the Print button, which the design gives no prompt:
+    // ours.
+    {IDC_HEAD, "Load another head from an OBJ file\nLoad another head from an OBJ file"},
+    {IDC_DISP, "Switch between lit shading and wireframe\nSwitch between lit shading and "
+               "wireframe"},
+    {IDC_CENTER, "Bring the head back to its starting view\nBring the head back to its "
+                 "starting view"},
+    {ID_FILE_PRINT, "Print is not available\nPrint is not available"},
     {AFX_IDS_APP_TITLE, "Velmora"},
     {AFX_IDS_IDLEMESSAGE, "Ready"},
     {ID_FILE_NEW, "Create a new document\nNew"},

@@ -3,6 +3,7 @@
 #include "Profile.h"
 
 #include "Bars.h"
+#include "BlendShape.h"
 #include "CMesh.h"
 #include "CObjReader.h"
 #include "Cluster.h"
@@ -19,6 +20,8 @@
 #include "SaveFile.h"
 #include "VelmoraApp.h"
 
+#include <cmath>
+
 namespace
 {
 const char kClusterFileFilter[] = "Cluster files (*.json)|*.json|All Files (*.*)|*.*||";
@@ -31,6 +34,24 @@ void ExportClusters(CVelmoraView& view, UINT /*id*/)
 BOOL HasClusters(const CVelmoraView& /*view*/, UINT /*id*/)
 {
     return theApp.m_clusters.GetSize() > 0;
+}
+
+// A weight slider's tip: the blend shape of its slot and the weight it drives ("Jaw open:
+// 0.65"), or "no blend shape" while the slot has none.
+CString SliderTip(int slot)
+{
+    if (slot >= theApp.m_blendShapes.GetSize())
+    {
+        return "no blend shape";
+    }
+    const auto* shape = static_cast<const BlendShape*>(theApp.m_blendShapes[slot]);
+    // Two decimals with a point in every locale.
+    const double weight = theApp.m_blendWeights[slot];
+    const long long hundredths = std::llround(std::fabs(weight) * 100.0);
+    CString tip;
+    tip.Format("%s: %s%lld.%02lld", shape->m_name.GetString(),
+               weight < 0.0 && hundredths > 0 ? "-" : "", hundredths / 100, hundredths % 100);
+    return tip;
 }
 
 CString Counted(long long n, const char* one, const char* many)
@@ -132,6 +153,10 @@ void CVelmoraView::OnInitialUpdate()
     m_blendList.Invalidate(TRUE);
 
     CSliderCtrl* sliders[3] = {&m_weightSlider0, &m_weightSlider1, &m_weightSlider2};
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        sliders[slot]->SetToolTipSource([slot] { return SliderTip(slot); });
+    }
     m_weightsWnd.Attach(&m_blendList, sliders, [this] { m_selWnd.Invalidate(TRUE); });
     m_blendList.SetAddedHandler([this](int /*slot*/) { m_weightsWnd.Refresh(); });
     m_weightsWnd.Refresh();
@@ -204,8 +229,7 @@ void CVelmoraView::OnFaceShape()
     CMesh* head = reader->Detach();
     CString readError = reader->m_error;
     const bool outOfMemory = reader->m_bOutOfMemory;
-    const bool faceless = head && head->m_nFaces == 0;
-    CString problems = head ? ReadProblemsText(dlg.m_fileName, *reader, !faceless) : CString();
+    CString text = head ? HeadReadText(dlg.m_fileName, *reader, *head) : CString();
     delete reader;
     if (outOfMemory)
     {
@@ -234,15 +258,6 @@ void CVelmoraView::OnFaceShape()
 
     if (head)
     {
-        CString text;
-        if (faceless)
-        {
-            text = QuotedFileName(dlg.m_fileName) + " has no faces: the head view shows nothing";
-        }
-        if (!problems.IsEmpty())
-        {
-            text = text.IsEmpty() ? problems : text + "; " + problems;
-        }
         if (misfits > 0)
         {
             CString note;
@@ -313,11 +328,13 @@ void CVelmoraView::OnExportClusters()
                     OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kClusterFileFilter,
                     this);
     dlg.m_ofn.lpstrTitle = "Export Clusters";
+    dlg.m_ofn.lpstrInitialDir = theApp.FileDialogFolder(CVelmoraApp::EFileKind::ClusterFile);
     if (dlg.DoModal() != IDOK)
     {
         return;
     }
     const CString path = dlg.GetPathName();
+    theApp.RememberFileFolder(CVelmoraApp::EFileKind::ClusterFile, path);
     CFileException error;
     if (!AfxSaveFile(path, bytes, &error))
     {
@@ -335,11 +352,13 @@ void CVelmoraView::OnImportClusters()
     CFileDialog dlg(TRUE, "json", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kClusterFileFilter,
                     this);
     dlg.m_ofn.lpstrTitle = "Import Clusters";
+    dlg.m_ofn.lpstrInitialDir = theApp.FileDialogFolder(CVelmoraApp::EFileKind::ClusterFile);
     if (dlg.DoModal() != IDOK)
     {
         return;
     }
     const CString path = dlg.GetPathName();
+    theApp.RememberFileFolder(CVelmoraApp::EFileKind::ClusterFile, path);
     CClusterFile file;
     CString problem;
     if (!theApp.m_pHeadMesh)

@@ -45,8 +45,10 @@
 #include "SelWnd.h"
 
 // The status bar's message for a Shift sweep over the head while no cluster is current.
+// "Click": only a click makes a cluster current; a keyboard selection in the list does
+// not.
 inline constexpr char kNoClusterText[] =
-    "Choose a cluster in the list, or make one with New..., to add faces";
+    "Click a cluster in the list, or make one with New..., to add faces";
 
 class CVelmoraView : public CFormView
 {

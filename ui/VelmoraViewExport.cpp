@@ -21,8 +21,9 @@ CString FormatWeight(float weight)
     return CString(std::string(digits, r.ptr));
 }
 
-// The folder and the name the save dialog suggests: beside the head's file, named after it
-// ("head-mix.obj" for a head read from "head.obj").
+// The folder and the name the save dialog suggests: where the OBJ dialogs start
+// (CVelmoraApp::FileDialogFolder), named after the head's file ("head-mix.obj" for a head
+// read from "head.obj").
 void SuggestFileName(CFileDialog& dialog)
 {
     const CString head = theApp.m_headPath;
@@ -33,10 +34,7 @@ void SuggestFileName(CFileDialog& dialog)
     {
         name = name.Left(dot);
     }
-    if (slash > 0)
-    {
-        dialog.m_ofn.lpstrInitialDir = head.Left(slash);
-    }
+    dialog.m_ofn.lpstrInitialDir = theApp.FileDialogFolder(CVelmoraApp::EFileKind::ObjFile);
     dialog.m_ofn.lpstrFile = CString((name.IsEmpty() ? CString("head") : name) + "-mix.obj");
 }
 } // namespace
@@ -58,6 +56,7 @@ void CVelmoraView::OnExportMixedHead()
         return;
     }
     const CString path = dialog.GetPathName();
+    theApp.RememberFileFolder(CVelmoraApp::EFileKind::ObjFile, path);
 
     std::vector<CVector3> positions;
     CString reason;

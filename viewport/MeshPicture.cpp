@@ -11,7 +11,7 @@ namespace
 // The head view's look (HeadLook.h): each light adds its ambient part, OpenGL's global
 // ambient adds its own, and the diffuse parts follow the lights' directions.
 constexpr float kBackground = kHeadClearColor[0];
-constexpr const float* kSkin = kHeadSkin;
+constexpr float kSkin[3] = {kHeadSkin[0], kHeadSkin[1], kHeadSkin[2]};
 constexpr float kAmbient = kHeadGlobalAmbient + 2 * kHeadLightAmbient[0];
 constexpr float kDiffuse = kHeadLightDiffuse[0];
 constexpr const float* kLight0 = kHeadLight0Position;
@@ -122,20 +122,36 @@ DWORD Channel(float value)
 }
 } // namespace
 
-bool RenderMeshPicture(CMesh& mesh, int width, int height, std::vector<DWORD>& pixels,
-                       const std::atomic<bool>* cancel)
+namespace
 {
-    pixels.clear();
+// Where the camera stands for the picture: the box's centre, the distance, and the
+// sample grid's size and scale.
+struct CPictureCamera
+{
+    Vec m_center;
+    double m_distance;
+    double m_nearest; // a vertex nearer the eye than this is behind it
+    int m_nWidth;     // samples
+    int m_nHeight;
+    double m_scaleX; // samples per unit of x / distance
+    double m_scaleY;
+};
+
+// The box's height decides the distance, as in the head view; a box much wider than
+// tall is moved back until its width fits too. False when the mesh has no box or the
+// distance is not a positive number.
+bool PlaceCamera(CMesh& mesh, int width, int height, CPictureCamera& camera)
+{
     CVector3 min;
     CVector3 max;
-    if (width < 1 || height < 1 || !mesh.GetBoundingBox(min, max))
+    if (!mesh.GetBoundingBox(min, max))
     {
         return false;
     }
     const double aspect = static_cast<double>(width) / height;
-    const Vec center{(static_cast<double>(min.x) + max.x) / 2,
-                     (static_cast<double>(min.y) + max.y) / 2,
-                     (static_cast<double>(min.z) + max.z) / 2};
+    camera.m_center = {(static_cast<double>(min.x) + max.x) / 2,
+                       (static_cast<double>(min.y) + max.y) / 2,
+                       (static_cast<double>(min.z) + max.z) / 2};
     const Vec half{(static_cast<double>(max.x) - min.x) / 2,
                    (static_cast<double>(max.y) - min.y) / 2,
                    (static_cast<double>(max.z) - min.z) / 2};
@@ -147,46 +163,82 @@ bool RenderMeshPicture(CMesh& mesh, int width, int height, std::vector<DWORD>& p
         return false;
     }
     const double tangent = std::tan(kFieldOfView / 2 * M_PI / 180.0);
-    const int sw = width * kSamples;
-    const int sh = height * kSamples;
-    CPictureRaster raster(sw, sh);
-    const double scaleX = sw / (2.0 * tangent * aspect);
-    const double scaleY = sh / (2.0 * tangent);
-    const double nearest = distance * 1e-3;
+    camera.m_distance = distance;
+    camera.m_nearest = distance * 1e-3;
+    camera.m_nWidth = width * kSamples;
+    camera.m_nHeight = height * kSamples;
+    camera.m_scaleX = camera.m_nWidth / (2.0 * tangent * aspect);
+    camera.m_scaleY = camera.m_nHeight / (2.0 * tangent);
+    return true;
+}
 
-    // Every vertex placed and every normal lit once, not once per corner. A vertex
-    // behind the eye or without a place (NaN) gets a NaN inverse distance.
+// Every vertex placed on the sample grid once, not once per corner. A vertex behind the
+// eye or without a place (NaN) gets a NaN inverse distance.
+std::vector<Corner> PlaceVertices(const CMesh& mesh, const CPictureCamera& camera)
+{
+    const int sw = camera.m_nWidth;
+    const int sh = camera.m_nHeight;
     std::vector<Corner> placed(static_cast<size_t>(mesh.m_nVertices));
     for (int v = 0; v < mesh.m_nVertices; ++v)
     {
         const CVector3& p = mesh.m_vertices[v];
-        const double x = p.x - center.x;
-        const double y = p.y - center.y;
-        const double eyeDistance = distance - (p.z - center.z);
+        const double x = p.x - camera.m_center.x;
+        const double y = p.y - camera.m_center.y;
+        const double eyeDistance = camera.m_distance - (p.z - camera.m_center.z);
         Corner& corner = placed[static_cast<size_t>(v)];
-        if (!(eyeDistance > nearest) || !std::isfinite(x) || !std::isfinite(y))
+        if (!(eyeDistance > camera.m_nearest) || !std::isfinite(x) || !std::isfinite(y))
         {
             corner.inv = std::nanf("");
             continue;
         }
         const double inv = 1.0 / eyeDistance;
         corner.inv = static_cast<float>(inv);
-        corner.sx = static_cast<float>(sw / 2.0 + x * inv * scaleX);
-        corner.sy = static_cast<float>(sh / 2.0 - y * inv * scaleY);
+        corner.sx = static_cast<float>(sw / 2.0 + x * inv * camera.m_scaleX);
+        corner.sy = static_cast<float>(sh / 2.0 - y * inv * camera.m_scaleY);
     }
+    return placed;
+}
+
+// Every normal lit once.
+std::vector<float> LightNormals(const CMesh& mesh)
+{
     std::vector<float> lit(static_cast<size_t>(mesh.m_nNormals));
     for (int n = 0; n < mesh.m_nNormals; ++n)
     {
         const CVector3& m = mesh.m_normals[n];
         lit[static_cast<size_t>(n)] = Lighting(Normalized(m.x, m.y, m.z));
     }
-    if (cancel && cancel->load(std::memory_order_relaxed))
-    {
-        return false;
-    }
+    return lit;
+}
 
+// The light of a face without normals: Newell's normal of the polygon, turned to the
+// viewer (+z in eye space).
+float FlatLight(const CMesh& mesh, const int* vertices, int n)
+{
+    double nx = 0, ny = 0, nz = 0;
+    for (int c = 0; c < n; ++c)
+    {
+        const CVector3& p = mesh.m_vertices[vertices[c]];
+        const CVector3& q = mesh.m_vertices[vertices[(c + 1) % n]];
+        nx += (static_cast<double>(p.y) - q.y) * (static_cast<double>(p.z) + q.z);
+        ny += (static_cast<double>(p.z) - q.z) * (static_cast<double>(p.x) + q.x);
+        nz += (static_cast<double>(p.x) - q.x) * (static_cast<double>(p.y) + q.y);
+    }
+    if (nz < 0)
+    {
+        nx = -nx;
+        ny = -ny;
+        nz = -nz;
+    }
+    return Lighting(Normalized(nx, ny, nz));
+}
+
+// Every face of three or more corners, each whose corners all lie in front of the eye,
+// as the fan of its first corner. False when cancel became true meanwhile.
+bool DrawFaces(const CMesh& mesh, const std::vector<Corner>& placed, const std::vector<float>& lit,
+               CPictureRaster& raster, const std::atomic<bool>* cancel)
+{
     std::vector<Corner> corners;
-    bool drawn = false;
     for (int f = 0; f < mesh.m_nFaces; ++f)
     {
         if ((f & 4095) == 0 && cancel && cancel->load(std::memory_order_relaxed))
@@ -201,27 +253,7 @@ bool RenderMeshPicture(CMesh& mesh, int width, int height, std::vector<DWORD>& p
         const int* vertices = mesh.m_faceVertices[f];
         const int* normals =
             mesh.m_faceNormals && mesh.m_nNormals > 0 ? mesh.m_faceNormals[f] : nullptr;
-        float flat = 0.0f;
-        if (!normals)
-        {
-            // Newell's normal of the polygon, turned to the viewer (+z in eye space).
-            double nx = 0, ny = 0, nz = 0;
-            for (int c = 0; c < n; ++c)
-            {
-                const CVector3& p = mesh.m_vertices[vertices[c]];
-                const CVector3& q = mesh.m_vertices[vertices[(c + 1) % n]];
-                nx += (static_cast<double>(p.y) - q.y) * (static_cast<double>(p.z) + q.z);
-                ny += (static_cast<double>(p.z) - q.z) * (static_cast<double>(p.x) + q.x);
-                nz += (static_cast<double>(p.x) - q.x) * (static_cast<double>(p.y) + q.y);
-            }
-            if (nz < 0)
-            {
-                nx = -nx;
-                ny = -ny;
-                nz = -nz;
-            }
-            flat = Lighting(Normalized(nx, ny, nz));
-        }
+        const float flat = normals ? 0.0f : FlatLight(mesh, vertices, n);
         corners.resize(static_cast<size_t>(n));
         bool inFront = true;
         for (int c = 0; c < n && inFront; ++c)
@@ -241,7 +273,17 @@ bool RenderMeshPicture(CMesh& mesh, int width, int height, std::vector<DWORD>& p
                             corners[static_cast<size_t>(c) + 1]);
         }
     }
+    return true;
+}
 
+// Each picture pixel the average of its kSamples x kSamples samples: the skin times a
+// drawn sample's light, per channel clamped, or the background. False, with pixels left
+// empty, when no sample was drawn.
+bool ResolvePixels(const CPictureRaster& raster, int width, int height,
+                   std::vector<DWORD>& pixels)
+{
+    const int sw = raster.m_nWidth;
+    bool drawn = false;
     pixels.assign(static_cast<size_t>(width) * height, 0);
     for (int y = 0; y < height; ++y)
     {
@@ -272,4 +314,28 @@ bool RenderMeshPicture(CMesh& mesh, int width, int height, std::vector<DWORD>& p
         pixels.clear();
     }
     return drawn;
+}
+} // namespace
+
+bool RenderMeshPicture(CMesh& mesh, int width, int height, std::vector<DWORD>& pixels,
+                       const std::atomic<bool>* cancel)
+{
+    pixels.clear();
+    CPictureCamera camera;
+    if (width < 1 || height < 1 || !PlaceCamera(mesh, width, height, camera))
+    {
+        return false;
+    }
+    CPictureRaster raster(camera.m_nWidth, camera.m_nHeight);
+    const std::vector<Corner> placed = PlaceVertices(mesh, camera);
+    const std::vector<float> lit = LightNormals(mesh);
+    if (cancel && cancel->load(std::memory_order_relaxed))
+    {
+        return false;
+    }
+    if (!DrawFaces(mesh, placed, lit, raster, cancel))
+    {
+        return false;
+    }
+    return ResolvePixels(raster, width, height, pixels);
 }

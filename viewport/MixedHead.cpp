@@ -47,6 +47,28 @@ float InFileFrame(float drawn, float offset)
 {
     return static_cast<float>(static_cast<double>(drawn) + static_cast<double>(offset));
 }
+
+// The file's own position of vertex v plus its weighted deltas, summed in double and
+// stored once: with every weight 0 it is the file's number exactly.
+CVector3 MixFromFile(const CBlendSlots& active, const float* file, int v, bool deformed)
+{
+    double sx = 0.0;
+    double sy = 0.0;
+    double sz = 0.0;
+    for (int k = 0; deformed && k < active.m_nSlots; ++k)
+    {
+        if (v < active.m_counts[k])
+        {
+            const CVector3& d = active.m_deltas[k][v];
+            const double w = active.m_weights[k];
+            sx += w * d.x;
+            sy += w * d.y;
+            sz += w * d.z;
+        }
+    }
+    return CVector3(static_cast<float>(sx + file[0]), static_cast<float>(sy + file[1]),
+                    static_cast<float>(sz + file[2]));
+}
 } // namespace
 
 bool MixHeadVertices(const CMesh& head, std::vector<CVector3>& positions, CString& error)
@@ -71,15 +93,24 @@ bool MixHeadVertices(const CMesh& head, std::vector<CVector3>& positions, CStrin
     CBlendSlots active;
     GatherBlendSlots(active);
     const CVector3 offset = head.m_fileOffset;
+    const bool fromFile = head.HasFilePositions();
     for (size_t i = 0; i < count; ++i)
     {
         const int v = static_cast<int>(i);
-        const CVector3& rest = head.m_vertices[i];
-        const CVector3 p = drawn[i] == kDrawnAtRest ? rest : DeformVertex(active, rest, v);
+        const bool deformed = drawn[i] != kDrawnAtRest;
         CVector3& out = positions[i];
-        out.x = InFileFrame(p.x, offset.x);
-        out.y = InFileFrame(p.y, offset.y);
-        out.z = InFileFrame(p.z, offset.z);
+        if (fromFile)
+        {
+            out = MixFromFile(active, &head.m_filePositions[3 * i], v, deformed);
+        }
+        else
+        {
+            const CVector3& rest = head.m_vertices[i];
+            const CVector3 p = deformed ? DeformVertex(active, rest, v) : rest;
+            out.x = InFileFrame(p.x, offset.x);
+            out.y = InFileFrame(p.y, offset.y);
+            out.z = InFileFrame(p.z, offset.z);
+        }
         if (std::isinf(out.x) || std::isinf(out.y) || std::isinf(out.z))
         {
             positions.clear();

@@ -7,7 +7,11 @@
 
 #include <cmath>
 
-COpenGLWnd::COpenGLWnd() : m_hDC(nullptr), m_hRC(nullptr) {}
+COpenGLWnd::COpenGLWnd()
+    : m_hDC(nullptr), m_hRC(nullptr), m_farPlane(2000.0), m_projectionWidth(0),
+      m_projectionHeight(0)
+{
+}
 
 COpenGLWnd::~COpenGLWnd()
 {
@@ -93,11 +97,27 @@ void COpenGLWnd::OnSize(UINT /*type*/, int cx, int cy)
 
 void COpenGLWnd::SetProjection(int cx, int cy)
 {
+    m_projectionWidth = cx;
+    m_projectionHeight = cy;
     glViewport(0, 0, cx, cy);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(10.0, static_cast<double>(cx) / static_cast<double>(cy), 1.0, 2000.0);
+    gluPerspective(10.0, static_cast<double>(cx) / static_cast<double>(cy), 1.0, m_farPlane);
     glMatrixMode(GL_MODELVIEW);
+}
+
+void COpenGLWnd::SetFarPlane(double farPlane)
+{
+    if (farPlane == m_farPlane)
+    {
+        return;
+    }
+    m_farPlane = farPlane;
+    if (m_hRC && m_projectionWidth > 0 && m_projectionHeight > 0)
+    {
+        wglMakeCurrent(m_hDC, m_hRC);
+        SetProjection(m_projectionWidth, m_projectionHeight);
+    }
 }
 
 void COpenGLWnd::OnPaint()

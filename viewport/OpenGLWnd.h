@@ -34,8 +34,11 @@ public:
     virtual void Render() = 0;
 
     BOOL SetupPixelFormat(HDC hdc);
-    // cx x cy device pixels.
+    // cx x cy device pixels; the far plane is m_farPlane (2000 unless SetFarPlane moved it).
     void SetProjection(int cx, int cy);
+    // Moves the far plane of this and every later projection, and sets the projection
+    // again at once when the window has been sized. Needs the context current.
+    void SetFarPlane(double farPlane);
     // A client length in the framebuffer's device pixels.
     int ToDevicePixels(int length) const;
     // The identification strings of the current context (empty without one); it need
@@ -56,4 +59,9 @@ public:
     CString m_overlayText;
     HDC m_hDC;
     HGLRC m_hRC;
+    // The far plane of the projection, and the size (device pixels) of the last one set;
+    // 0 x 0 before the first resize.
+    double m_farPlane;
+    int m_projectionWidth;
+    int m_projectionHeight;
 };

@@ -56,6 +56,28 @@ float CameraDistance(const CVector3& min, const CVector3& max)
     }
     return static_cast<float>(distance);
 }
+
+// The far plane of every resize, which sees every head up to about 266 units tall from
+// its camera distance (7.5 times its height).
+constexpr double kFarPlane = 2000.0;
+
+// The far plane for a head seen from distance: kFarPlane for every head it reaches at its
+// starting view (the camera's distance plus half the box's depth); for a taller one,
+// room for the head turned any way: the distance plus the box's half diagonal (the mesh
+// is centred on its box), with a tenth to spare.
+double FarPlaneFor(const CVector3& min, const CVector3& max, float distance)
+{
+    const double dx = static_cast<double>(max.x) - min.x;
+    const double dy = static_cast<double>(max.y) - min.y;
+    const double dz = static_cast<double>(max.z) - min.z;
+    const double away = std::fabs(static_cast<double>(distance));
+    if (!(away + dz / 2.0 > kFarPlane))
+    {
+        return kFarPlane; // reached, or a box of no size or NaN
+    }
+    const double reach = (away + std::sqrt(dx * dx + dy * dy + dz * dz) / 2.0) * 1.1;
+    return std::min(reach, static_cast<double>(std::numeric_limits<float>::max()));
+}
 } // namespace
 
 CSelWnd::CSelWnd()
@@ -196,13 +218,17 @@ void CSelWnd::SetMesh(CMesh* mesh)
     m_pMesh = mesh;
     if (!mesh)
     {
+        SetFarPlane(kFarPlane);
         return;
     }
     CVector3 min(0.0f, 0.0f, 0.0f);
     CVector3 max(0.0f, 0.0f, 0.0f);
     mesh->GetBoundingBox(min, max);
+    // The export of the mixed head writes from the file's own numbers.
+    mesh->KeepFilePositions();
     mesh->Center();
     g_translation.z = CameraDistance(min, max);
+    SetFarPlane(FarPlaneFor(min, max, g_translation.z));
     g_viewChanged = true;
 }
 

@@ -20,8 +20,9 @@
 // Picking limits, where the design leaves them open:
 // - More than kPickCandidates faces under the cursor: the candidate buffers keep the
 //   kPickCandidates nearest (mean corner distance), so the pick is the nearest face as if
-//   there were no limit; a face already in the cluster anywhere under the cursor still
-//   stops the pick.
+//   there were no limit (when none lies nearer than 1,000,000, the first face under the
+//   cursor, which the buffers need not have kept); a face already in the cluster anywhere
+//   under the cursor still stops the pick.
 // - A corner gluProject cannot project (in the plane of the eye, or a NaN coordinate)
 //   adds nothing to its face's rectangle; when the cursor cannot be unprojected (a
 //   singular matrix), the candidate with the lowest face index is taken. A face with a

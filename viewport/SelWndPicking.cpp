@@ -165,6 +165,108 @@ float CSelWnd::MeanDistance(double px, double py, double pz, int face)
     return sum / count;
 }
 
+namespace
+{
+// The faces under the point that the cluster does not hold: the first kPickCandidates of
+// them into g_pickCandidates (n of them) and how many there are in all (total). False,
+// at the first face under the point that the cluster holds already: nothing is picked.
+bool GatherCandidates(const CSelWnd& wnd, const Cluster& cluster, int nRects, POINT point,
+                      int& n, int& total)
+{
+    bool held = false;
+    ForEachFaceAt(wnd.m_faceGrid, wnd.m_faceRects, wnd.m_nFaceRects, nRects, point,
+                  [&](int i)
+                  {
+                      if (ClusterHasFace(cluster, i))
+                      {
+                          held = true;
+                          return false;
+                      }
+                      if (n < kPickCandidates)
+                      {
+                          g_pickCandidates[n++] = i;
+                      }
+                      ++total;
+                      return true;
+                  });
+    return !held;
+}
+
+// A face beyond the n candidates kept, at distance d: it replaces the farthest kept one
+// only when strictly nearer (or when that one has no distance), so at equal distance the
+// lower face index stays, as in the choice of NearestCandidate.
+void OfferCandidate(int face, float d, int n)
+{
+    int farthest = 0;
+    for (int s = 1; s < n; ++s)
+    {
+        if (g_pickDistances[s] > g_pickDistances[farthest] ||
+            (g_pickDistances[s] == g_pickDistances[farthest] &&
+             g_pickCandidates[s] > g_pickCandidates[farthest]) ||
+            std::isnan(g_pickDistances[s]))
+        {
+            farthest = s;
+        }
+    }
+    if (d < g_pickDistances[farthest] || std::isnan(g_pickDistances[farthest]))
+    {
+        // Shift the entries after it down and insert in face order.
+        for (int s = farthest; s + 1 < n; ++s)
+        {
+            g_pickCandidates[s] = g_pickCandidates[s + 1];
+            g_pickDistances[s] = g_pickDistances[s + 1];
+        }
+        g_pickCandidates[n - 1] = face;
+        g_pickDistances[n - 1] = d;
+    }
+}
+
+// Which of the n kept candidates of the total faces under device pixel (x, y) is
+// nearest the point under the cursor on the near plane (mean corner distance): its index
+// in g_pickCandidates; -1 when none is nearer than 1,000,000 or the point cannot be
+// unprojected. With more faces than the buffers hold, the faces are walked again and the
+// nearest kept.
+int NearestCandidate(CSelWnd& wnd, int x, int y, int n, int total, int nRects, POINT point)
+{
+    double px = 0.0;
+    double py = 0.0;
+    double pz = 0.0;
+    if (gluUnProject(x, wnd.m_viewport[3] - y, 0.0, wnd.m_modelview, wnd.m_projection,
+                     wnd.m_viewport, &px, &py, &pz) != GL_TRUE)
+    {
+        return -1;
+    }
+    for (int s = 0; s < n; ++s)
+    {
+        g_pickDistances[s] = wnd.MeanDistance(px, py, pz, g_pickCandidates[s]);
+    }
+    if (total > n)
+    {
+        int seen = 0;
+        ForEachFaceAt(wnd.m_faceGrid, wnd.m_faceRects, wnd.m_nFaceRects, nRects, point,
+                      [&](int i)
+                      {
+                          if (seen++ >= kPickCandidates)
+                          {
+                              OfferCandidate(i, wnd.MeanDistance(px, py, pz, i), n);
+                          }
+                          return true;
+                      });
+    }
+    int chosen = -1;
+    float best = 1000000.0f;
+    for (int s = 0; s < n; ++s)
+    {
+        if (best > g_pickDistances[s])
+        {
+            best = g_pickDistances[s];
+            chosen = s;
+        }
+    }
+    return chosen;
+}
+} // namespace
+
 int CSelWnd::PickFace(int x, int y)
 {
     Cluster* cluster = theApp.m_pCurrentCluster;
@@ -176,98 +278,16 @@ int CSelWnd::PickFace(int x, int y)
     // refreshes them, would name faces that do not exist.
     const int nRects = std::min(m_nFaceRects, m_pMesh->m_nFaces);
     const POINT point{x, y};
-
     int n = 0;     // candidates kept in the buffers
     int total = 0; // faces under the cursor
-    bool picked = false;
-    ForEachFaceAt(m_faceGrid, m_faceRects, m_nFaceRects, nRects, point,
-                  [&](int i)
-                  {
-                      if (ClusterHasFace(*cluster, i))
-                      {
-                          picked = true;
-                          return false;
-                      }
-                      if (n < kPickCandidates)
-                      {
-                          g_pickCandidates[n++] = i;
-                      }
-                      ++total;
-                      return true;
-                  });
-    if (picked)
+    if (!GatherCandidates(*this, *cluster, nRects, point, n, total) || total == 0)
     {
         return -1;
     }
-    if (total == 0)
-    {
-        return -1;
-    }
-
-    int chosen = 0;
-    if (total > 1)
-    {
-        double px = 0.0;
-        double py = 0.0;
-        double pz = 0.0;
-        if (gluUnProject(x, m_viewport[3] - y, 0.0, m_modelview, m_projection, m_viewport, &px, &py,
-                         &pz) == GL_TRUE)
-        {
-            for (int s = 0; s < n; ++s)
-            {
-                g_pickDistances[s] = MeanDistance(px, py, pz, g_pickCandidates[s]);
-            }
-            if (total > n)
-            {
-                // More faces than the buffers hold: keep the nearest ones. A later face
-                // replaces the farthest kept only when strictly nearer, so at equal
-                // distance the lower face index stays, as in the choice below.
-                int seen = 0;
-                ForEachFaceAt(m_faceGrid, m_faceRects, m_nFaceRects, nRects, point,
-                              [&](int i)
-                              {
-                                  if (seen++ < kPickCandidates)
-                                  {
-                                      return true;
-                                  }
-                                  const float d = MeanDistance(px, py, pz, i);
-                                  int farthest = 0;
-                                  for (int s = 1; s < n; ++s)
-                                  {
-                                      if (g_pickDistances[s] > g_pickDistances[farthest] ||
-                                          (g_pickDistances[s] == g_pickDistances[farthest] &&
-                                           g_pickCandidates[s] > g_pickCandidates[farthest]) ||
-                                          std::isnan(g_pickDistances[s]))
-                                      {
-                                          farthest = s;
-                                      }
-                                  }
-                                  if (d < g_pickDistances[farthest] ||
-                                      std::isnan(g_pickDistances[farthest]))
-                                  {
-                                      // Shift the entries after it down and insert in face order.
-                                      for (int s = farthest; s + 1 < n; ++s)
-                                      {
-                                          g_pickCandidates[s] = g_pickCandidates[s + 1];
-                                          g_pickDistances[s] = g_pickDistances[s + 1];
-                                      }
-                                      g_pickCandidates[n - 1] = i;
-                                      g_pickDistances[n - 1] = d;
-                                  }
-                                  return true;
-                              });
-            }
-            float best = 1000000.0f;
-            for (int s = 0; s < n; ++s)
-            {
-                if (best > g_pickDistances[s])
-                {
-                    best = g_pickDistances[s];
-                    chosen = s;
-                }
-            }
-        }
-    }
-
-    return cluster->m_faces.Add(static_cast<DWORD>(g_pickCandidates[chosen]));
+    // The first face under the cursor, which the choice falls back to when no candidate
+    // is nearer than 1,000,000: kept here, since the buffers may let it go.
+    const int first = g_pickCandidates[0];
+    const int chosen = total > 1 ? NearestCandidate(*this, x, y, n, total, nRects, point) : -1;
+    const int face = chosen >= 0 ? g_pickCandidates[chosen] : first;
+    return cluster->m_faces.Add(static_cast<DWORD>(face));
 }

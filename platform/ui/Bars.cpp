@@ -343,6 +343,20 @@ BOOL CDialogBar::Create(CWnd* parent, UINT idTemplate, UINT style, UINT id)
     m_pPanel = new QWidget(band);
     m_pPanel->setFixedSize(size.cx, size.cy);
     AfxCreateDialogControls(*resource, m_pPanel);
+    // A button whose id has a string shows it as the toolbar's buttons do: the tip when
+    // the pointer rests on it, the prompt in the status bar while the pointer is over it.
+    for (QAbstractButton* button : m_pPanel->findChildren<QAbstractButton*>())
+    {
+        const int buttonId = AfxGetWidgetCtrlID(button);
+        QString prompt;
+        QString tip;
+        if (buttonId > 0)
+        {
+            SplitPrompt(static_cast<UINT>(buttonId), prompt, tip);
+        }
+        button->setToolTip(tip);
+        button->setStatusTip(prompt);
+    }
     GetToolBarWidget()->addWidget(band);
     AttachToFrame(parent);
     UpdateCommandUI();

@@ -483,6 +483,25 @@ struct CBitmapData
     QImage m_image; // Format_RGB32: the bitmap's own 0x00RRGGBB words, opaque
 };
 
+void AfxDrawListFocusFrame(QWidget* list, QWidget* viewport)
+{
+    if (!list->hasFocus())
+    {
+        return;
+    }
+    // As the style frames a focused edit: a line of the highlight colour round the
+    // visible area, a fainter one inside it.
+    QColor outer = list->palette().color(QPalette::Active, QPalette::Highlight);
+    QColor inner = outer;
+    inner.setAlpha(96);
+    QPainter painter(viewport);
+    const QRect r = viewport->rect();
+    painter.setPen(outer);
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+    painter.setPen(inner);
+    painter.drawRect(r.adjusted(1, 1, -2, -2));
+}
+
 QImage AfxGetBitmapImage(HBITMAP bitmap)
 {
     return bitmap ? bitmap->m_image : QImage();

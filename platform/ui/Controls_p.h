@@ -69,6 +69,12 @@ QWidget* AfxCreateListBoxWidget(DWORD style, QWidget* parent);
 QWidget* AfxCreateListViewWidget(DWORD style, DWORD exStyle, QWidget* parent);
 QWidget* AfxCreateTrackbarWidget(DWORD style, QWidget* parent);
 
+// The focus frame of a list (list box, list view) that has the keyboard focus, drawn as
+// the style frames a focused edit (a line of the highlight colour), just inside the
+// list's visible area; nothing when the list is not focused. Called at the end of the list's
+// paint; the list repaints when it gains or loses the focus.
+void AfxDrawListFocusFrame(QWidget* list, QWidget* viewport);
+
 // A bitmap's pixels (Format_RGB32), shared; a null image for a null handle.
 QImage AfxGetBitmapImage(HBITMAP bitmap);
 

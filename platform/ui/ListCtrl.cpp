@@ -158,6 +158,17 @@ protected:
             painter.fillRect(viewport()->rect(), ColorFromCOLORREF(m_bkColor));
         }
         QListWidget::paintEvent(event);
+        AfxDrawListFocusFrame(this, viewport());
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QListWidget::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QListWidget::focusOutEvent(event);
+        viewport()->update();
     }
 
     void mousePressEvent(QMouseEvent* event) override

@@ -485,9 +485,68 @@ void CWnd::SetToolTipText(LPCTSTR text)
     }
 }
 
+namespace
+{
+// Asks its source for the widget's tip when the tip is about to show.
+class CToolTipSource : public QObject
+{
+public:
+    CToolTipSource(std::function<CString()> source, QWidget* widget)
+        : QObject(widget), m_source(std::move(source))
+    {
+        setObjectName(QStringLiteral("velmora.tooltipsource"));
+    }
+    void Refresh(QWidget* widget) const { widget->setToolTip(ToQString(m_source())); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && watched == parent())
+        {
+            Refresh(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+
+private:
+    std::function<CString()> m_source;
+};
+
+CToolTipSource* ToolTipSourceOf(const QWidget* widget)
+{
+    return widget->findChild<CToolTipSource*>(QStringLiteral("velmora.tooltipsource"),
+                                              Qt::FindDirectChildrenOnly);
+}
+} // namespace
+
+void CWnd::SetToolTipSource(std::function<CString()> source)
+{
+    if (!m_pWidget)
+    {
+        return;
+    }
+    if (CToolTipSource* old = ToolTipSourceOf(m_pWidget))
+    {
+        m_pWidget->removeEventFilter(old);
+        delete old;
+    }
+    if (source)
+    {
+        auto* filter = new CToolTipSource(std::move(source), m_pWidget);
+        m_pWidget->installEventFilter(filter);
+        filter->Refresh(m_pWidget);
+    }
+}
+
 CString CWnd::GetToolTipText() const
 {
-    return m_pWidget ? FromQString(m_pWidget->toolTip()) : CString();
+    if (!m_pWidget)
+    {
+        return CString();
+    }
+    if (const CToolTipSource* source = ToolTipSourceOf(m_pWidget))
+    {
+        source->Refresh(m_pWidget);
+    }
+    return FromQString(m_pWidget->toolTip());
 }
 
 void CWnd::SetAccessibleName(LPCTSTR text)

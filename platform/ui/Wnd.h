@@ -16,6 +16,7 @@
 #include "String.h"
 #include "Messages.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -82,6 +83,9 @@ public:
     void SetWindowText(LPCTSTR text);
     // The tooltip shown while the pointer rests on the window (empty: none).
     void SetToolTipText(LPCTSTR text);
+    // A tooltip asked for each time it is about to show (and by GetToolTipText), for a
+    // window whose tip follows what it shows; an empty function ends it.
+    void SetToolTipSource(std::function<CString()> source);
     // The name assistive technology announces for the window (Create gives it the
     // window name).
     void SetAccessibleName(LPCTSTR text);

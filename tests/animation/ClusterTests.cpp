@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -79,10 +81,44 @@ TEST_F(ClusterTest, NewClustersGoOnTopUnselectedAndNotCurrent)
         EXPECT_EQ(list.GetItemText(i, 0).str(), "<New>");
         EXPECT_EQ(ClusterAt(i)->m_name.str(), "<New>");
         EXPECT_EQ(ClusterAt(i)->m_faces.GetSize(), 0);
-        EXPECT_EQ(ClusterAt(i)->m_color, kNewClusterColor);
     }
+    EXPECT_EQ(first->m_color, kNewClusterColor);
+    EXPECT_NE(second->m_color, first->m_color) << "two new clusters look alike on the head";
     EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), -1);
     EXPECT_EQ(theApp.m_pCurrentCluster, nullptr);
+}
+
+TEST_F(ClusterTest, EachNewClusterTakesThePalettesNextWellSeparatedHue)
+{
+    // Hue in degrees of a colour.
+    auto hue = [](COLORREF c)
+    { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)).hueF() * 360.0; };
+    auto apart = [](double a, double b)
+    {
+        const double d = std::fabs(a - b);
+        return std::min(d, 360.0 - d);
+    };
+    for (int i = 0; i < kClusterPaletteSize; ++i)
+    {
+        for (int j = 0; j < i; ++j)
+        {
+            EXPECT_GE(apart(hue(kClusterPalette[i]), hue(kClusterPalette[j])), 30.0)
+                << "entries " << j << " and " << i;
+        }
+        EXPECT_GE(apart(hue(kClusterPalette[i]),
+                        hue(kClusterPalette[(i + kClusterPaletteSize - 1) % kClusterPaletteSize])),
+                  60.0)
+            << "entry " << i << " beside the one before it";
+    }
+    // Made one after another, the clusters take the palette in order and start over.
+    CClusterListCtrl& list = m_view.m_clusterList;
+    for (int i = 0; i < kClusterPaletteSize + 2; ++i)
+    {
+        list.NewCluster();
+        EXPECT_EQ(static_cast<Cluster*>(theApp.m_clusters[i])->m_color,
+                  kClusterPalette[i % kClusterPaletteSize])
+            << "cluster " << i;
+    }
 }
 
 TEST_F(ClusterTest, ClickMakesTheClickedClusterCurrent)

@@ -61,6 +61,8 @@ TEST(TopologyTest, FirstDifferenceOfFacesAndCornerCounts)
         {"same", "f 1 2 3\nf 1 3 4\n", -1},
         {"other corner form, same vertices", "f 1/1 2/1 3/1\nf 1//1 3//1 4//1\n", -1},
         {"second face rotated", "f 1 2 3\nf 3 4 1\n", 1},
+        {"only the last corner of the first face differs", "f 1 2 4\nf 1 3 4\n", 0},
+        {"only the last corner of the second face differs", "f 1 2 3\nf 1 3 2\n", 1},
         {"first face has a fourth corner", "f 1 2 3 4\nf 1 3 4\n", 0},
         {"a face fewer", "f 1 2 3\n", 1},
         {"a face more", "f 1 2 3\nf 1 3 4\nf 2 3 4\n", 2},

@@ -567,3 +567,65 @@ TEST(StaticTest, ABitmapShowsInsideTheFrameAtOneBitmapPixelPerDevicePixel)
     const QImage empty = widget->grab().toImage();
     EXPECT_NE(empty.pixel(20, 15), qRgb(255, 0, 0)) << "removed";
 }
+
+TEST(ListFocusTest, BothListsDrawAFocusFrameWhileTheyHaveTheFocus)
+{
+    // Tab reaching a list shows a frame along its edges, as the style draws every other
+    // control's focus; the edges away from the items are compared, so that the current
+    // item's own highlight plays no part.
+    CHostWnd host;
+    CButton before;
+    ASSERT_TRUE(before.Create("before", kChild | BS_PUSHBUTTON | WS_TABSTOP,
+                              CRect(250, 10, 330, 40), &host, 1001));
+    CListBox box;
+    ASSERT_TRUE(box.Create(kChild | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+                           CRect(10, 10, 110, 110), &host, 1016));
+    box.AddString("smile");
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(kChild | LVS_SMALLICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                                LVS_AUTOARRANGE | WS_TABSTOP,
+                            CRect(10, 130, 150, 230), &host, 1008));
+    list.InsertItem(LVIF_TEXT | LVIF_STATE, 0, "<New>", 0, 0, 0, 0);
+    host.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.GetWidget()));
+
+    for (CWnd* control : {static_cast<CWnd*>(&box), static_cast<CWnd*>(&list)})
+    {
+        auto* widget = qobject_cast<QListWidget*>(control->GetWidget());
+        ASSERT_NE(widget, nullptr);
+        SCOPED_TRACE(control == &box ? "the list box" : "the list view");
+        auto grab = [&]
+        {
+            PumpFor(30);
+            return widget->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        before.GetWidget()->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = grab();
+        widget->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(widget->hasFocus());
+        const QImage focused = grab();
+        ASSERT_EQ(focused.size(), unfocused.size());
+        const int w = focused.width();
+        const int h = focused.height();
+        // The bottom edge, and the lower half of the right edge: no item reaches them.
+        auto differs = [&](int x0, int y0, int x1, int y1)
+        {
+            for (int y = y0; y < y1; ++y)
+            {
+                for (int x = x0; x < x1; ++x)
+                {
+                    if (focused.pixel(x, y) != unfocused.pixel(x, y))
+                    {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(differs(0, h - 4, w, h)) << "no focus frame along the bottom";
+        EXPECT_TRUE(differs(w - 4, h / 2, w, h)) << "no focus frame along the right";
+        EXPECT_FALSE(differs(w / 4, h / 2, 3 * w / 4, h - 6)) << "only the edges change";
+        before.GetWidget()->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(grab(), unfocused) << "the frame goes with the focus";
+    }
+}

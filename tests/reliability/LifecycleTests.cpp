@@ -212,3 +212,59 @@ TEST(LifecycleTest, StartUpWithAStoredPathThatIsNoHeadAndADamagedProfile)
     ::close(writer);
     CProfile::SetFolder("");
 }
+
+TEST(LifecycleTest, StartUpTellsInTheStatusBarWhatItReadOfTheStoredHead)
+{
+    // What the start-up read of the stored head found is what Face shape says of the same
+    // file; a clean head says "Ready", and a head that cannot be read starts silently.
+    ASSERT_NE(RUNTIME_CLASS(CMainFrame), nullptr);
+    TempDir files;
+    const struct
+    {
+        const char* name;
+        std::string path;
+        bool told;
+    } cases[] = {
+        {"a clean head", Asset("head.obj"), false},
+        {"a head with a line it could not read",
+         files.Write("damaged.obj", "v 1 2 3\nv 4 5 6\nv 7 abc 9\nf 1 2 3\n"), true},
+        {"a head without faces", files.Write("faceless.obj", "v 1 2 3\nv 4 5 6\n"), true},
+        {"a missing file", files.File("missing.obj"), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir profile;
+        CProfile::SetFolder(profile.path().c_str());
+        CProfile::WriteProfileString("System", "FaceShapeName", c.path.c_str());
+        CMessageBoxSeam::BeginRecording();
+        CModalSeam::Begin();
+        ASSERT_TRUE(theApp.InitInstance());
+        auto* frame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        QApplication::processEvents();
+        const CString atStart = frame->m_wndStatusBar.GetPaneText(0);
+        EXPECT_TRUE(CMessageBoxSeam::Take().empty());
+
+        QueueHeadShape("", c.path);
+        frame->SendMessage(WM_COMMAND, ID_FACE_SHAPE);
+        const CString afterFaceShape = frame->m_wndStatusBar.GetPaneText(0);
+        if (c.told)
+        {
+            EXPECT_EQ(atStart, afterFaceShape);
+            EXPECT_NE(atStart, CString("Ready"));
+            EXPECT_NE(atStart.Find("\""), -1) << "names the file: " << atStart.GetString();
+        }
+        else
+        {
+            EXPECT_EQ(atStart, CString("Ready"));
+        }
+        frame->SendMessage(WM_COMMAND, ID_APP_EXIT);
+        QApplication::processEvents();
+        theApp.ExitInstance();
+        theApp.CloseAllDocumentsAndTemplates();
+        CModalSeam::End();
+        CMessageBoxSeam::EndRecording();
+    }
+    CProfile::SetFolder("");
+}

@@ -67,10 +67,12 @@ TEST_F(FormViewTest, ASweepWithoutACurrentClusterSaysOnceHowToGetOne)
     const CPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     const CPoint background(2, 2);
 
-    // Over the background too: the sweep is what the user does.
+    // Over the background too: the sweep is what the user does. Only a click makes a
+    // cluster current (a keyboard selection does not), so the text asks for a click.
     m_pFrame->SetMessageText("Ready");
     head.OnMouseMove(MK_SHIFT, background);
-    EXPECT_EQ(MessagePane(), CString(kNoClusterText));
+    EXPECT_EQ(MessagePane(),
+              CString("Click a cluster in the list, or make one with New..., to add faces"));
     m_pFrame->SetMessageText("Ready");
     head.OnMouseMove(MK_SHIFT | MK_LBUTTON, centre);
     head.OnMouseMove(MK_SHIFT, centre);

@@ -120,12 +120,13 @@ protected:
                 EXPECT_FALSE(run.FileDialog()->IsOpenDialog());
                 EXPECT_EQ(run.FileDialog()->GetDefExt(), CString("obj"));
                 EXPECT_EQ(run.FileDialog()->GetCaption(), CString("Export Mixed Head"));
-                // Suggested: beside the head's file, after its name.
+                // Suggested: where the OBJ dialogs start (the folder last used for one,
+                // else the head's), named after the head's file.
                 const std::string head = theApp.m_headPath.str();
                 const size_t slash = head.rfind('/');
                 const std::string stem = head.substr(slash + 1, head.rfind('.') - slash - 1);
                 EXPECT_EQ(run.FileDialog()->m_ofn.lpstrInitialDir,
-                          CString(head.substr(0, slash).c_str()));
+                          theApp.FileDialogFolder(CVelmoraApp::EFileKind::ObjFile));
                 EXPECT_EQ(run.FileDialog()->m_ofn.lpstrFile, CString((stem + "-mix.obj").c_str()));
                 if (!run.ChoosePath(path.c_str()))
                 {
@@ -166,8 +167,10 @@ TEST_F(ExportMixedHeadTest, TheMixAtEachWeightReadsBackAsDrawnAndAddsBackAsABlen
             EXPECT_EQ(theApp.m_blendWeights[0], weight);
             EXPECT_EQ(theApp.m_blendShapes.GetSize(), 2);
 
-            // Read back: the head's elements and faces, the drawn vertices bit for bit in
-            // the head file's frame.
+            // Read back: the head's elements and faces; each vertex the head file's own
+            // number plus the weighted deltas, summed in double and stored once, so that
+            // with no weight the file's numbers come back to the last bit; and within the
+            // rounding of the head view's centring of where the vertex is drawn.
             CObjReader reader;
             reader.Load(file.c_str());
             std::unique_ptr<CMesh> mix(reader.Detach());
@@ -175,35 +178,37 @@ TEST_F(ExportMixedHeadTest, TheMixAtEachWeightReadsBackAsDrawnAndAddsBackAsABlen
             EXPECT_EQ(reader.m_error, CString(""));
             EXPECT_TRUE(reader.m_problems.empty());
             ASSERT_EQ(mix->m_nVertices, head->m_nVertices);
+            std::unique_ptr<CMesh> original(ReadMesh(headPath));
+            ASSERT_EQ(original->m_nVertices, head->m_nVertices);
+            CBlendSlots active;
+            GatherBlendSlots(active);
+            auto near = [](float a, float b, float centre)
+            {
+                const float scale = std::max({std::fabs(b), std::fabs(centre), 1e-30f});
+                return std::fabs(a - b) <= 2.4e-7f * scale;
+            };
+            auto frame = [](float d, float o)
+            { return static_cast<float>(static_cast<double>(d) + o); };
             int differing = 0;
+            int unlikeFile = 0;
+            int farFromDrawn = 0;
             for (int v = 0; v < head->m_nVertices; ++v)
             {
                 const CVector3& p = mix->m_vertices[v];
-                auto frame = [](float d, float o)
-                { return static_cast<float>(static_cast<double>(d) + o); };
-                differing += !Same(p.x, frame(drawn[v].x, offset.x)) ||
-                             !Same(p.y, frame(drawn[v].y, offset.y)) ||
-                             !Same(p.z, frame(drawn[v].z, offset.z));
+                const CVector3& o = original->m_vertices[v];
+                const CVector3 expected = DeformVertex(active, o, v);
+                differing += !Same(p.x, expected.x) || !Same(p.y, expected.y) ||
+                             !Same(p.z, expected.z);
+                unlikeFile += !Same(p.x, o.x) || !Same(p.y, o.y) || !Same(p.z, o.z);
+                farFromDrawn += !near(p.x, frame(drawn[v].x, offset.x), offset.x) ||
+                                !near(p.y, frame(drawn[v].y, offset.y), offset.y) ||
+                                !near(p.z, frame(drawn[v].z, offset.z), offset.z);
             }
             EXPECT_EQ(differing, 0);
-            std::unique_ptr<CMesh> original(ReadMesh(headPath));
+            EXPECT_EQ(farFromDrawn, 0);
             if (weight == 0.0f)
             {
-                // No weight: the head's own file, to the last bit or two (the centring
-                // there and back rounds twice).
-                int moved = 0;
-                auto near = [](float a, float b, float centre)
-                {
-                    const float scale = std::max({std::fabs(b), std::fabs(centre), 1e-30f});
-                    return std::fabs(a - b) <= 2.4e-7f * scale;
-                };
-                for (int v = 0; v < mix->m_nVertices; ++v)
-                {
-                    const CVector3 &a = mix->m_vertices[v], &b = original->m_vertices[v];
-                    moved += !near(a.x, b.x, offset.x) || !near(a.y, b.y, offset.y) ||
-                             !near(a.z, b.z, offset.z);
-                }
-                EXPECT_EQ(moved, 0);
+                EXPECT_EQ(unlikeFile, 0) << "no weight gives the head's own file";
             }
             // The dump holds the faces, their lists and every element: all but the
             // vertices must be the head's own.

@@ -3,6 +3,13 @@
 // and the commands Face shape, Head, Disp, Center and the two New buttons.
 #include "FormViewFixture.h"
 
+#include "CommonDialogs.h"
+#include "Locales.h"
+
+#include <QToolTip>
+
+#include <clocale>
+
 using namespace form_view_test;
 
 TEST_F(FormViewTest, ControlsAndTheHeadWindowStandWhereTheTemplatePutsThem)
@@ -593,3 +600,122 @@ TEST_F(FormViewTest, CommandsOfTheViewAreEnabledAndUnhandledOnesAreNot)
     ASSERT_EQ(m_pView->m_clusterList.GetItemCount(), 1);
     EXPECT_EQ(m_pView->m_clusterList.GetItemText(0, 0), CString("<New>"));
 }
+
+namespace form_view_test
+{
+TEST_F(FormViewTest, EveryFileDialogStartsInTheFolderLastUsedForItsKindElseTheHeads)
+{
+    theApp.m_headPath = m_headPath.c_str();
+    auto folderOf = [](const std::string& path) { return CString(path.substr(0, path.rfind('/')).c_str()); };
+    const CString headFolder = folderOf(m_headPath);
+    TempDir clusters, mixes, documents;
+    Click(Control(IDC_NEW_CLUSTER)); // Export Clusters needs one
+
+    // Opens a file dialog through open; it must start in expected; chosen (when not
+    // empty) is the path the user then picks, else the dialog is cancelled.
+    auto dialog = [&](const char* name, const std::function<void()>& open,
+                      const CString& expected, const std::string& chosen = "")
+    {
+        SCOPED_TRACE(name);
+        CString started = "(no file dialog)";
+        auto file = [&started, chosen](CModalRun& run)
+        {
+            ASSERT_NE(run.FileDialog(), nullptr);
+            started = run.FileDialog()->m_ofn.lpstrInitialDir;
+            if (chosen.empty() || !run.ChoosePath(chosen.c_str()))
+            {
+                run.End(IDCANCEL);
+            }
+        };
+        if (std::string(name) == "Browse...")
+        {
+            CModalSeam::Queue(
+                [&](CModalRun& run)
+                {
+                    run.Nested(file);
+                    run.Click(IDC_SHAPE_BROWSE);
+                    run.Click(IDCANCEL);
+                });
+        }
+        else
+        {
+            CModalSeam::Queue(file);
+        }
+        open();
+        EXPECT_EQ(CModalSeam::Pending(), 0);
+        CModalSeam::Take();
+        CMessageBoxSeam::Take();
+        EXPECT_EQ(started, expected);
+    };
+    auto command = [this](UINT id) { return [this, id] { Command(id); }; };
+    const auto exportClusters = command(ID_FILE_EXPORT_CLUSTERS);
+    const auto importClusters = command(ID_FILE_IMPORT_CLUSTERS);
+    const auto exportMix = command(ID_FILE_EXPORT_MIXED_HEAD);
+    const auto saveAs = command(ID_FILE_SAVE_AS);
+    const auto open = command(ID_FILE_OPEN);
+    const auto browse = command(IDC_HEAD); // the Head shape dialog's Browse...
+
+    // Nothing used yet: every dialog starts in the head's folder.
+    dialog("Export Clusters", exportClusters, headFolder);
+    dialog("Import Clusters", importClusters, headFolder);
+    dialog("Export Mixed Head", exportMix, headFolder);
+    dialog("Save As", saveAs, headFolder);
+    dialog("Open", open, headFolder);
+    dialog("Browse...", browse, headFolder);
+
+    // A folder used for a kind of file is where that kind's dialogs start next, and only
+    // theirs.
+    const std::string clusterFile = clusters.File("clusters.json");
+    dialog("Export Clusters", exportClusters, headFolder, clusterFile);
+    dialog("Import Clusters", importClusters, folderOf(clusterFile));
+    dialog("Export Clusters", exportClusters, folderOf(clusterFile));
+    dialog("Export Mixed Head", exportMix, headFolder, mixes.File("mix.obj"));
+    dialog("Browse...", browse, folderOf(mixes.File("mix.obj")));
+    dialog("Export Mixed Head", exportMix, folderOf(mixes.File("mix.obj")));
+    dialog("Save As", saveAs, headFolder, documents.File("notes.velmora"));
+    dialog("Open", open, folderOf(documents.File("notes.velmora")));
+    dialog("Import Clusters", importClusters, folderOf(clusterFile));
+}
+} // namespace form_view_test
+
+namespace form_view_test
+{
+TEST_F(FormViewTest, EachWeightSliderTipNamesItsSlotsBlendShapeAndTheWeightItDrives)
+{
+    const UINT ids[3] = {IDC_WEIGHT_SLIDER0, IDC_WEIGHT_SLIDER1, IDC_WEIGHT_SLIDER2};
+    auto tips = [&]
+    {
+        std::vector<std::string> texts;
+        for (UINT id : ids)
+        {
+            texts.push_back(m_pView->GetDlgItem(static_cast<int>(id))->GetToolTipText().str());
+        }
+        return texts;
+    };
+    EXPECT_EQ(tips(), (std::vector<std::string>(3, "no blend shape")));
+
+    for (const char* name : {"Jaw open", "Smile"})
+    {
+        auto* shape = new BlendShape;
+        shape->m_name = name;
+        shape->m_fileName = m_headPath.c_str();
+        shape->m_pTargetMesh = ReadMesh(m_headPath);
+        ASSERT_GE(theApp.AddBlendShape(shape), 0);
+    }
+    // Dragged to 65: the tip follows the weight, with a point in every locale.
+    m_pView->OnHScroll(SB_THUMBTRACK, 65, &m_pView->m_weightSlider0);
+    CDecimalCommaLocale comma;
+    ASSERT_FALSE(comma.Name().empty());
+    ASSERT_NE(std::setlocale(LC_ALL, comma.Name().c_str()), nullptr);
+    EXPECT_EQ(tips(), (std::vector<std::string>{"Jaw open: 0.65", "Smile: 0.00", "no blend shape"}));
+    std::setlocale(LC_ALL, "C");
+
+    // What the pointer resting on the slider shows.
+    QWidget* slider = Control(IDC_WEIGHT_SLIDER1);
+    theApp.m_blendWeights[1] = 1.0f;
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), slider->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(slider, &help);
+    EXPECT_EQ(slider->toolTip(), QStringLiteral("Smile: 1.00"));
+    QToolTip::hideText();
+}
+} // namespace form_view_test

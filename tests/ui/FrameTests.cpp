@@ -390,6 +390,35 @@ TEST_F(FrameTest, PointingAtAToolbarButtonShowsItsTipAndItsPrompt)
     QApplication::sendEvent(first, &leave);
 }
 
+TEST_F(FrameTest, TheHeadDispAndCenterButtonsAndPrintHaveAPromptAndATip)
+{
+    const struct
+    {
+        const char* name;
+        QWidget* button;
+        const char* text;
+    } cases[] = {
+        {"Head", DialogBarButton(IDC_HEAD), "Load another head from an OBJ file"},
+        {"Disp", DialogBarButton(IDC_DISP), "Switch between lit shading and wireframe"},
+        {"Center", DialogBarButton(IDC_CENTER), "Bring the head back to its starting view"},
+        {"Print", ToolButton(8), "Print is not available"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_EQ(c.button->toolTip(), QString::fromUtf8(c.text));
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), c.button->mapToGlobal(QPointF(4, 4)));
+        QApplication::sendEvent(c.button, &enter);
+        EXPECT_EQ(MessagePane(), CString(c.text));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(c.button, &leave);
+        EXPECT_EQ(MessagePane(), CString("Ready"));
+    }
+    EXPECT_EQ(m_pFrame->m_wndToolBar.GetItemID(8), ID_FILE_PRINT);
+    EXPECT_FALSE(ToolButton(8)->isEnabled()) << "Print stays greyed";
+}
+
 TEST_F(FrameTest, HighlightingAMenuItemShowsItsPrompt)
 {
     QAction* item = MenuItem(ID_VIEW_STATUS_BAR);

@@ -83,7 +83,8 @@ TEST(ResourceTest, MenuHasFourPopupsAndPropertiesHoldsFaceShape)
 // Every command of the menu and the toolbar has its string: the prompt the status bar
 // shows, then "\n" and the tooltip. The table names the two kinds of command that keep
 // the framework's strings as they are: a recent file's item has a prompt and no tooltip
-// (it is never a button), and Print has no string at all, so its button shows neither.
+// (it is never a button). Print, which the framework's table leaves without a string,
+// has ours ("Print is not available").
 TEST(ResourceTest, EveryMenuItemAndToolbarCommandHasItsPromptAndTooltip)
 {
     VelmoraRegisterStringTable();
@@ -93,7 +94,6 @@ TEST(ResourceTest, EveryMenuItemAndToolbarCommandHasItsPromptAndTooltip)
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(toolBar, nullptr);
     const std::set<UINT> promptOnly = {ID_FILE_MRU_FILE1};
-    const std::set<UINT> noString = {ID_FILE_PRINT};
 
     std::map<UINT, std::string> commands; // id -> where it is
     for (const CMenuTemplateItem& item : *menu)
@@ -115,13 +115,7 @@ TEST(ResourceTest, EveryMenuItemAndToolbarCommandHasItsPromptAndTooltip)
     {
         SCOPED_TRACE(where + " (" + std::to_string(id) + ")");
         CString text;
-        const BOOL found = AfxLoadString(id, text);
-        if (noString.count(id))
-        {
-            EXPECT_FALSE(found);
-            continue;
-        }
-        ASSERT_TRUE(found);
+        ASSERT_TRUE(AfxLoadString(id, text));
         const std::string string(static_cast<LPCTSTR>(text));
         const size_t newline = string.find('\n');
         const std::string prompt = string.substr(0, newline);

@@ -286,6 +286,17 @@ TEST_F(BatchedFrameTest, EveryKindOfFaceReachesOpenGLAsDrawFaceSendsIt)
         {"faces of fewer than three corners draw nothing",
          {same({0, 1, 5}), same({}), same({2}), same({2, 3}), same({1, 2, 6, 5})},
          nullptr},
+        // Faces drawn from the frame's arrays leave no current normal: the polygon after
+        // one must be given the normal the face before it sent.
+        {"a polygon of more than four corners without normals right after an array-drawn face",
+         {same({0, 1, 5}), bare({1, 2, 6, 10, 9, 5}), same({4, 5, 9, 8}),
+          bare({2, 3, 7, 11, 10, 6})},
+         nullptr},
+        // A face of two corners sends nothing, not even its normals, so the face after it
+        // without normals takes the one sent before it.
+        {"a face of two corners before a face without normals",
+         {same({0, 1, 5}), same({2, 3}), bare({1, 2, 6, 5}), same({7, 11}), bare({6, 7, 11})},
+         nullptr},
         {"a vertex outside the mesh: the face is not drawn",
          {same({0, 1, 5}), same({1, 2, 6, 5}), same({2, 3, 7}), same({4, 5, 9, 8})},
          [](CMesh& mesh)

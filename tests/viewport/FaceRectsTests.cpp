@@ -107,47 +107,21 @@ int ScanPick(CSelWnd& wnd, const Cluster& cluster, int x, int y)
     {
         return under[0];
     }
-    // The kPickCandidates nearest, ties and NaNs as the head view decides them.
-    std::vector<int> kept;
-    std::vector<float> distances;
+    // The rule of a pick over every candidate, as if there were no limit on how many: a
+    // candidate wins when strictly nearer than 1,000,000 and than every one before it (a
+    // NaN distance never is); when none is, the first candidate.
+    float best = 1000000.0f;
+    int chosen = under[0];
     for (int face : under)
     {
         const float d = wnd.MeanDistance(px, py, pz, face);
-        if (static_cast<int>(kept.size()) < kPickCandidates)
+        if (best > d)
         {
-            kept.push_back(face);
-            distances.push_back(d);
-            continue;
-        }
-        size_t farthest = 0;
-        for (size_t s = 1; s < kept.size(); ++s)
-        {
-            if (distances[s] > distances[farthest] ||
-                (distances[s] == distances[farthest] && kept[s] > kept[farthest]) ||
-                std::isnan(distances[s]))
-            {
-                farthest = s;
-            }
-        }
-        if (d < distances[farthest] || std::isnan(distances[farthest]))
-        {
-            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(farthest));
-            distances.erase(distances.begin() + static_cast<std::ptrdiff_t>(farthest));
-            kept.push_back(face);
-            distances.push_back(d);
+            best = d;
+            chosen = face;
         }
     }
-    float best = 1000000.0f;
-    size_t chosen = 0;
-    for (size_t s = 0; s < kept.size(); ++s)
-    {
-        if (best > distances[s])
-        {
-            best = distances[s];
-            chosen = s;
-        }
-    }
-    return kept[chosen];
+    return chosen;
 }
 
 int Below(std::mt19937& random, int n)

@@ -290,10 +290,11 @@ TEST_F(PickingTest, RectanglesFollowTheFaceCountOfTheMesh)
 
 TEST_F(PickingTest, MoreThanSixtyFourFacesUnderTheCursorPickTheNearest)
 {
+    constexpr int kFarAway = -2;
     struct Row
     {
         const char* name;
-        int nearest; // -1: all at the same distance
+        int nearest; // -1: all at the same distance; kFarAway: all 1,000,000 or more away
         int inCluster;
         int expected;
     };
@@ -302,6 +303,10 @@ TEST_F(PickingTest, MoreThanSixtyFourFacesUnderTheCursorPickTheNearest)
         {"nearest beyond the first 64", 90, -1, 90},
         {"all at equal distance", -1, -1, 0},
         {"a face beyond the first 64 is in the cluster", 90, 95, -1},
+        // Every face 1,000,000 or more away, the first the farthest of all: no distance
+        // is below the rule's 1,000,000, so the first candidate, though the 64 nearest
+        // leave it out.
+        {"every distance 1,000,000 or more", kFarAway, -1, 0},
     };
     for (const Row& row : rows)
     {
@@ -313,6 +318,10 @@ TEST_F(PickingTest, MoreThanSixtyFourFacesUnderTheCursorPickTheNearest)
             if (i == row.nearest)
             {
                 z = 5.0f;
+            }
+            if (row.nearest == kFarAway)
+            {
+                z = i == 0 ? -3.0e6f : -1.0e6f - 1000.0f * static_cast<float>(i);
             }
             squares.push_back({10, 10, 40, 40, z});
         }

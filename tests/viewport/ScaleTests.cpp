@@ -323,3 +323,46 @@ TEST_F(ScaledViewTest, MovesPastTheEdgeKeepTurningAndAShiftSweepThereAddsNothing
     ShiftMoveToDevicePixel(0, 0, Qt::LeftButton);
     EXPECT_EQ(m_cluster.m_faces.GetSize(), 1);
 }
+
+TEST_F(ScaledViewTest, AHeadTallerThanTheFarPlaneReachesIsDrawn)
+{
+    // The camera stands at 7.5 times the head's height, so the far plane of 2000 reaches
+    // a head of about 266 units. A shorter head keeps that plane; a taller one (a head
+    // modelled in millimetres) gets one just past its far side, and is drawn.
+    const struct
+    {
+        float height;
+        bool keepsThePlane;
+    } cases[] = {{1.0f, true}, {247.0f, true}, {297.0f, false}, {2600.0f, false}};
+    const int w = Device(kWidth);
+    const int h = Device(kHeight);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("a head " + std::to_string(c.height) + " units tall");
+        const float half = c.height / 2.0f;
+        auto mesh = Grid(2, 2, -half, -half, half, half);
+        m_wnd.SetMesh(mesh.get());
+        m_wnd.Render();
+        const double farPlane = m_wnd.m_projection[14] / (m_wnd.m_projection[10] + 1.0);
+        const double nearPlane = m_wnd.m_projection[14] / (m_wnd.m_projection[10] - 1.0);
+        // The matrix is single precision: the planes read back to about 1e-4 relative.
+        EXPECT_NEAR(nearPlane, 1.0, 1e-3);
+        if (c.keepsThePlane)
+        {
+            EXPECT_NEAR(farPlane, 2000.0, 0.5);
+        }
+        else
+        {
+            EXPECT_GT(farPlane, 7.5 * c.height);
+            EXPECT_LT(farPlane, 1.2 * (7.5 * c.height + c.height));
+        }
+        QColor centre = ReadBackPixel(w / 2, h / 2);
+        EXPECT_TRUE(NearColor(centre, 128, 93, 77)) << centre.name().toStdString();
+        m_wnd.SetMesh(nullptr);
+    }
+    // Without a head the plane is the one of every resize again.
+    m_wnd.Render();
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    EXPECT_NEAR(projection[14] / (projection[10] + 1.0), 2000.0, 0.5);
+}
