@@ -38,6 +38,11 @@ const CStringTableEntry kStrings[] = {
     {IDC_CENTER, "Bring the head back to its starting view\nBring the head back to its "
                  "starting view"},
     {ID_FILE_PRINT, "Print is not available\nPrint is not available"},
+    // The form's two New buttons, which show the same text: what each one adds, and its
+    // name for assistive technologies.
+    {IDC_NEW_BLEND_SHAPE,
+     "Add a blend shape: a name and an OBJ file of the same head\nNew blend shape"},
+    {IDC_NEW_CLUSTER, "Add an empty cluster at the top of the cluster list\nNew cluster"},
     {AFX_IDS_APP_TITLE, "Velmora"},
     {AFX_IDS_IDLEMESSAGE, "Ready"},
     {ID_FILE_NEW, "Create a new document\nNew"},

@@ -160,6 +160,30 @@ void CVelmoraView::OnInitialUpdate()
     m_weightsWnd.Attach(&m_blendList, sliders, [this] { m_selWnd.Invalidate(TRUE); });
     m_blendList.SetAddedHandler([this](int /*slot*/) { m_weightsWnd.Refresh(); });
     m_weightsWnd.Refresh();
+    NameControls();
+}
+
+void CVelmoraView::NameControls()
+{
+    // The lists and sliders follow no label of their own in the form's tab order.
+    m_blendList.SetAccessibleName("Blend shapes");
+    m_clusterList.SetAccessibleName("Clusters");
+    m_weightSlider0.SetAccessibleName("Weight of blend shape 1");
+    m_weightSlider1.SetAccessibleName("Weight of blend shape 2");
+    m_weightSlider2.SetAccessibleName("Weight of blend shape 3");
+    // Both New buttons read "New...": each is named by its prompt's short form and
+    // described by the prompt.
+    for (UINT id : {IDC_NEW_BLEND_SHAPE, IDC_NEW_CLUSTER})
+    {
+        CWnd* button = GetDlgItem(static_cast<int>(id));
+        const CString prompt = AfxLoadString(id);
+        const int lf = prompt.Find('\n');
+        if (button && lf >= 0)
+        {
+            button->SetAccessibleName(prompt.Mid(lf + 1));
+            button->SetAccessibleDescription(prompt.Left(lf));
+        }
+    }
 }
 
 void CVelmoraView::OnUpdate(CView* /*sender*/, LPARAM /*hint*/, void* /*hintObject*/) {}

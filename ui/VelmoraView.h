@@ -106,6 +106,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
+    // Names the controls for assistive technologies where the form's texts do not.
+    void NameControls();
     // The picking feedback: the cluster and its face count, in the message pane.
     void ShowPickFeedback(const Cluster* cluster);
     void SetMessageText(const CString& text);

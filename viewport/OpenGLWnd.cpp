@@ -173,3 +173,61 @@ void COpenGLWnd::DrawOverlay()
         kept->TextOut(10, 10, m_overlayText, m_overlayText.GetLength());
     }
 }
+
+void COpenGLWnd::DrawFocusFrame()
+{
+    if (!m_hRC)
+    {
+        return;
+    }
+    RECT client;
+    GetClientRect(&client);
+    const int width = ToDevicePixels(client.right);
+    const int height = ToDevicePixels(client.bottom);
+    if (width < 4 || height < 4)
+    {
+        return;
+    }
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(1.0f);
+    // Lines through pixel centres: the outermost ring of pixels, then the one inside it.
+    for (int ring = 0; ring < 2; ++ring)
+    {
+        const double inset = ring + 0.5;
+        if (ring == 0)
+        {
+            glDisable(GL_LINE_STIPPLE);
+            glColor3f(0.0f, 0.0f, 0.0f);
+        }
+        else
+        {
+            glEnable(GL_LINE_STIPPLE);
+            glLineStipple(1, 0x3333);
+            glColor3f(1.0f, 1.0f, 1.0f);
+        }
+        glBegin(GL_LINE_LOOP);
+        glVertex2d(inset, inset);
+        glVertex2d(width - inset, inset);
+        glVertex2d(width - inset, height - inset);
+        glVertex2d(inset, height - inset);
+        glEnd();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}

@@ -46,6 +46,10 @@ public:
     static void GetGLInfo(CString& vendor, CString& renderer, CString& version,
                           CString& extensions);
     void DrawOverlay();
+    // A frame along the window's edges, drawn into the frame being painted, that shows
+    // that the window has the keyboard focus: a solid black line with a dotted white one
+    // inside it, one device pixel each.
+    void DrawFocusFrame();
 
     // --- handlers
     int OnCreate(LPCREATESTRUCT createStruct) override;

@@ -109,6 +109,14 @@ int CSelWnd::OnCreate(LPCREATESTRUCT createStruct)
     {
         return -1;
     }
+    // The keyboard's camera (OnKeyDown) needs the focus: by Tab and by a click.
+    SetTabStop(TRUE);
+    SetAccessibleName("Head view");
+    SetAccessibleDescription(
+        "The head. Ctrl with the left button turns it, Ctrl with the right button pans it, "
+        "Ctrl with both buttons zooms; Shift adds the face under the pointer to the current "
+        "cluster. With the focus: the arrow keys turn it, Ctrl with the arrow keys pans it, "
+        "plus and minus zoom, Home brings it back to its starting view.");
     return 0;
 }
 
@@ -171,6 +179,10 @@ void CSelWnd::OnPaint()
     CPaintDC dc(this);
     Render();
     DrawOverlay();
+    if (HasFocus())
+    {
+        DrawFocusFrame();
+    }
     ReportFirstFrame();
 }
 
@@ -286,6 +298,73 @@ void CSelWnd::CommitDrag()
     g_translation += g_dragTranslation;
     g_dragTranslation = CVector3(0.0f, 0.0f, 0.0f);
     Invalidate(TRUE);
+}
+
+void CSelWnd::OnKeyDown(UINT key, UINT repeatCount, UINT /*flags*/)
+{
+    const int step = kKeyStepPixels * static_cast<int>(std::max(1u, repeatCount));
+    int dx = 0;
+    int dy = 0;
+    int zoom = 0;
+    switch (key)
+    {
+    case VK_LEFT:
+        dx = -step;
+        break;
+    case VK_RIGHT:
+        dx = step;
+        break;
+    case VK_UP:
+        dy = -step;
+        break;
+    case VK_DOWN:
+        dy = step;
+        break;
+    case VK_ADD:
+    case VK_OEM_PLUS:
+        zoom = step;
+        break;
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS:
+        zoom = -step;
+        break;
+    case VK_HOME:
+        CenterView();
+        Invalidate(TRUE);
+        return;
+    default:
+        Default();
+        return;
+    }
+    // The drag's own steps (OnMouseMove), then its release.
+    if (zoom != 0)
+    {
+        g_dragTranslation.z = AddStep(g_dragTranslation.z, zoom, 0.3f);
+    }
+    else if (GetKeyState(VK_CONTROL) < 0)
+    {
+        g_dragTranslation.x = AddStep(g_dragTranslation.x, dx, 0.05f);
+        g_dragTranslation.y = AddStep(g_dragTranslation.y, dy, -0.05f);
+    }
+    else
+    {
+        g_dragRotation.x = AddStep(g_dragRotation.x, dy, 0.5f);
+        g_dragRotation.y = AddStep(g_dragRotation.y, dx, 0.5f);
+    }
+    g_viewChanged = true;
+    CommitDrag();
+}
+
+void CSelWnd::OnSetFocus(CWnd* /*oldWnd*/)
+{
+    Invalidate(TRUE);
+    Default();
+}
+
+void CSelWnd::OnKillFocus(CWnd* /*newWnd*/)
+{
+    Invalidate(TRUE);
+    Default();
 }
 
 void CSelWnd::OnLButtonUp(UINT /*flags*/, CPoint /*point*/)

@@ -104,6 +104,14 @@ public:
     void OnMouseMove(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     void OnMouseDefault(UINT flags, CPoint point);
+    // The keyboard's camera, while the view has the focus: the arrows turn the head, Ctrl
+    // with the arrows pans it, + and - zoom, each key as a drag of kKeyStepPixels would,
+    // committed at once; Home does what the Center button does.
+    void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+    // The focus frame comes and goes with the focus.
+    void OnSetFocus(CWnd* oldWnd) override;
+    void OnKillFocus(CWnd* newWnd) override;
+    static constexpr int kKeyStepPixels = 10;
 
     double m_modelview[16];
     double m_projection[16];

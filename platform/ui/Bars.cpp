@@ -35,6 +35,41 @@ void SplitPrompt(UINT id, QString& prompt, QString& tip)
     tip = lf >= 0 ? text.mid(lf + 1) : QString();
 }
 
+// The names of the framework's standard toolbar commands, as a screen reader announces
+// their buttons (a button shows only its picture); other buttons go by their tooltip.
+QString StandardButtonName(UINT id)
+{
+    static constexpr struct
+    {
+        UINT m_nID;
+        const char* m_name;
+    } kNames[] = {
+        {ID_FILE_NEW, "New"},     {ID_FILE_OPEN, "Open"},   {ID_FILE_SAVE, "Save"},
+        {ID_EDIT_CUT, "Cut"},     {ID_EDIT_COPY, "Copy"},   {ID_EDIT_PASTE, "Paste"},
+        {ID_FILE_PRINT, "Print"}, {ID_APP_ABOUT, "About"},
+    };
+    for (const auto& entry : kNames)
+    {
+        if (entry.m_nID == id)
+        {
+            return QString::fromLatin1(entry.m_name);
+        }
+    }
+    return QString();
+}
+
+// The button a bar shows when its buttons do not all fit, named for assistive
+// technologies (Qt gives it no name).
+void NameOverflowButton(QToolBar* bar)
+{
+    if (auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+    {
+        more->setAccessibleName(QStringLiteral("More buttons"));
+        more->setAccessibleDescription(
+            QStringLiteral("Shows the buttons that do not fit in the bar"));
+    }
+}
+
 Qt::ToolBarArea AreaFor(DWORD style)
 {
     if (style & CBRS_ALIGN_BOTTOM)
@@ -175,6 +210,7 @@ QWidget* CToolBar::CreateWidget(QWidget* parent)
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    NameOverflowButton(bar);
     return bar;
 }
 
@@ -268,6 +304,15 @@ void CToolBar::ApplyTips()
         button.m_pAction->setToolTip(tip);
         // Fly-by: the prompt shows in the status bar while the pointer is over the button.
         button.m_pAction->setStatusTip((m_dwBarStyle & CBRS_FLYBY) ? prompt : QString());
+        if (QToolBar* bar = GetToolBarWidget())
+        {
+            if (QWidget* widget = bar->widgetForAction(button.m_pAction))
+            {
+                const QString name = StandardButtonName(button.m_nID);
+                widget->setAccessibleName(name.isEmpty() ? tip : name);
+                widget->setAccessibleDescription(prompt);
+            }
+        }
     }
 }
 
@@ -315,6 +360,7 @@ QWidget* CDialogBar::CreateWidget(QWidget* parent)
     bar->setObjectName(QStringLiteral("velmora.dialogbar"));
     bar->setMovable(false);
     bar->setFloatable(false);
+    NameOverflowButton(bar);
     return bar;
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <climits>
 #include <cstdlib>
 #include <map>
 
@@ -104,6 +105,79 @@ CSize AfxGetDialogTemplateSize(const CDialogTemplate& dialogTemplate)
     return CSize(r.Width(), r.Height());
 }
 
+namespace
+{
+// Whether the item is a text label: a static control showing text (not a picture or a
+// frame).
+bool IsLabel(const CDialogItemTemplate& item)
+{
+    if (item.m_class != CControlClass::Static || item.m_text.IsEmpty())
+    {
+        return false;
+    }
+    const DWORD type = item.m_style & SS_TYPEMASK;
+    return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT ||
+           type == SS_LEFTNOWORDWRAP;
+}
+
+// Whether the item shows no text of its own that could name it: an edit, a list or a
+// trackbar.
+bool IsField(const CDialogItemTemplate& item)
+{
+    return item.m_class == CControlClass::Edit || item.m_class == CControlClass::ListBox ||
+           item.m_class == CControlClass::ListView || item.m_class == CControlClass::Trackbar;
+}
+
+// A field is named by the label just before it in the template (the tab order), as
+// assistive technologies name it on the platform the templates come from; a field that
+// follows no label takes the label on its line to its left, the nearest one. The label
+// is linked to the field (its buddy: a screen reader reads one as the label of the
+// other). A field named by its program keeps that name.
+void NameFieldsByTheirLabels(const CDialogTemplate& dialogTemplate,
+                             const std::vector<QWidget*>& widgets)
+{
+    const std::vector<CDialogItemTemplate>& items = dialogTemplate.m_items;
+    for (size_t i = 0; i < items.size() && i < widgets.size(); ++i)
+    {
+        if (!IsField(items[i]) || !widgets[i]->accessibleName().isEmpty())
+        {
+            continue;
+        }
+        size_t label = items.size();
+        if (i > 0 && IsLabel(items[i - 1]))
+        {
+            label = i - 1;
+        }
+        else
+        {
+            const CDialogItemTemplate& field = items[i];
+            int bestRight = INT_MIN;
+            for (size_t j = 0; j < items.size(); ++j)
+            {
+                const CDialogItemTemplate& candidate = items[j];
+                const int middle = candidate.m_y + candidate.m_cy / 2;
+                const int right = candidate.m_x + candidate.m_cx;
+                if (IsLabel(candidate) && middle >= field.m_y && middle <= field.m_y + field.m_cy &&
+                    right <= field.m_x && right > bestRight)
+                {
+                    label = j;
+                    bestRight = right;
+                }
+            }
+        }
+        if (label == items.size())
+        {
+            continue;
+        }
+        if (auto* text = qobject_cast<QLabel*>(widgets[label]))
+        {
+            text->setBuddy(widgets[i]);
+            widgets[i]->setAccessibleName(text->text().remove(QLatin1Char('&')));
+        }
+    }
+}
+} // namespace
+
 std::vector<QWidget*> AfxCreateDialogControls(const CDialogTemplate& dialogTemplate,
                                               QWidget* parent)
 {
@@ -159,5 +233,6 @@ std::vector<QWidget*> AfxCreateDialogControls(const CDialogTemplate& dialogTempl
         widget->setVisible((item.m_style & WS_VISIBLE) != 0);
         widgets.push_back(widget);
     }
+    NameFieldsByTheirLabels(dialogTemplate, widgets);
     return widgets;
 }

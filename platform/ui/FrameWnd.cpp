@@ -13,6 +13,7 @@
 #include "WinApp.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QMainWindow>
@@ -711,7 +712,29 @@ void CFrameWnd::BuildMenu(UINT idResource)
             current->addSeparator();
             continue;
         }
+        // "&New\tCtrl+N": the item's name, then its shortcut. The menu shows the
+        // shortcut as the text would; the action keeps it as its key binding (which is
+        // what assistive technologies read), answering only while the menu bar itself has
+        // the focus: the frame's accelerators carry out the keys.
+        QKeySequence shortcut;
+        if (const qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0)
+        {
+            shortcut = QKeySequence::fromString(text.mid(tab + 1), QKeySequence::PortableText);
+            if (!shortcut.isEmpty() && shortcut[0].key() != Qt::Key_unknown)
+            {
+                text.truncate(tab);
+            }
+            else
+            {
+                shortcut = QKeySequence();
+            }
+        }
         QAction* action = current->addAction(text);
+        if (!shortcut.isEmpty())
+        {
+            action->setShortcut(shortcut);
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
         UINT id = item.m_nID;
         action->setProperty(kCommandProperty, id);
         action->setStatusTip(ToQString(PromptOf(id)));

@@ -4,6 +4,8 @@
 #include "Dc_p.h"
 #include "Wnd.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -496,11 +498,35 @@ BOOL SwapBuffers(HDC hdc)
     return Present(hdc, surface);
 }
 
+namespace
+{
+constexpr char kSurfaceProperty[] = "velmora.glsurface";
+
+// An OpenGL window is a picture the user works on (a canvas), not an empty filler, to
+// assistive technologies; its name and description are its window's.
+QAccessibleInterface* SurfaceAccessible(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->property(kSurfaceProperty).toBool())
+    {
+        return new QAccessibleWidget(widget, QAccessible::Canvas);
+    }
+    return nullptr;
+}
+} // namespace
+
 QWidget* GLCreateSurfaceWidget(QWidget* parent, int width, int height, QWindow** window)
 {
+    static const bool factoryInstalled = []()
+    {
+        QAccessible::installFactory(SurfaceAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     auto* surface = new CGLSurfaceWindow;
     surface->resize(std::max(width, 0), std::max(height, 0));
     QWidget* container = QWidget::createWindowContainer(surface, parent);
+    container->setProperty(kSurfaceProperty, true);
     if (window)
     {
         *window = surface;

@@ -12,7 +12,10 @@ constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
 constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
@@ -35,6 +38,30 @@ constexpr UINT MK_RBUTTON = 0x0002;
 constexpr UINT MK_SHIFT = 0x0004;
 constexpr UINT MK_CONTROL = 0x0008;
 constexpr UINT MK_MBUTTON = 0x0010;
+
+// Virtual keys of WM_KEYDOWN beyond those of the accelerators (Resources.h); letters
+// and digits are their upper-case ASCII codes.
+constexpr UINT VK_SHIFT = 0x10;
+constexpr UINT VK_CONTROL = 0x11;
+constexpr UINT VK_MENU = 0x12; // Alt
+constexpr UINT VK_SPACE = 0x20;
+constexpr UINT VK_PRIOR = 0x21;
+constexpr UINT VK_NEXT = 0x22;
+constexpr UINT VK_END = 0x23;
+constexpr UINT VK_HOME = 0x24;
+constexpr UINT VK_LEFT = 0x25;
+constexpr UINT VK_UP = 0x26;
+constexpr UINT VK_RIGHT = 0x27;
+constexpr UINT VK_DOWN = 0x28;
+constexpr UINT VK_ADD = 0x6B;      // + on the keypad
+constexpr UINT VK_SUBTRACT = 0x6D; // - on the keypad
+constexpr UINT VK_OEM_PLUS = 0xBB; // the key of + and =
+constexpr UINT VK_OEM_MINUS = 0xBD;
+
+// Whether a key is down, as of the input message being handled (the key or mouse event
+// the current handler runs for), else as of the last input event: the high bit is set
+// (the result is negative) while it is. VK_SHIFT, VK_CONTROL and VK_MENU only.
+short GetKeyState(int virtualKey);
 
 // WM_SIZE types
 constexpr UINT SIZE_RESTORED = 0;

@@ -557,6 +557,14 @@ void CWnd::SetAccessibleName(LPCTSTR text)
     }
 }
 
+void CWnd::SetAccessibleDescription(LPCTSTR description)
+{
+    if (m_pWidget)
+    {
+        m_pWidget->setAccessibleDescription(ToQString(description));
+    }
+}
+
 CString CWnd::GetAccessibleName() const
 {
     return m_pWidget ? FromQString(m_pWidget->accessibleName()) : CString();
@@ -837,6 +845,38 @@ void CWnd::OnMouseMove(UINT, CPoint)
 BOOL CWnd::OnMouseWheel(UINT, short, CPoint)
 {
     return static_cast<BOOL>(Default());
+}
+void CWnd::OnKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnSetFocus(CWnd*)
+{
+    Default();
+}
+void CWnd::OnKillFocus(CWnd*)
+{
+    Default();
+}
+
+BOOL CWnd::HasFocus() const
+{
+    return m_pWidget && m_pWidget->hasFocus();
+}
+
+void CWnd::SetTabStop(BOOL tabStop)
+{
+    m_dwStyle = tabStop ? (m_dwStyle | WS_TABSTOP) : (m_dwStyle & ~WS_TABSTOP);
+    if (m_pWidget)
+    {
+        m_pWidget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus);
+    }
+    if (m_pWindow)
+    {
+        // The keys go to the focused container, never to the surface window: a click on
+        // it would otherwise make it the focus window, outside the widgets' focus chain.
+        m_pWindow->setFlag(Qt::WindowDoesNotAcceptFocus, tabStop != FALSE);
+    }
 }
 void CWnd::OnHScroll(UINT, UINT, CWnd*)
 {

@@ -22,6 +22,7 @@
 
 class QEvent;
 class QObject;
+class QKeyEvent;
 class QWidget;
 class QWindow;
 class CDC;
@@ -86,9 +87,11 @@ public:
     // A tooltip asked for each time it is about to show (and by GetToolTipText), for a
     // window whose tip follows what it shows; an empty function ends it.
     void SetToolTipSource(std::function<CString()> source);
-    // The name assistive technology announces for the window (Create gives it the
-    // window name).
+    // What assistive technologies (a screen reader) announce for the window: its name
+    // (Create gives it the window name; a control of a dialog without a name of its own
+    // goes by the label before it), and a sentence saying what it does.
     void SetAccessibleName(LPCTSTR text);
+    void SetAccessibleDescription(LPCTSTR description);
     CString GetAccessibleName() const;
     CString GetToolTipText() const;
     CString GetWindowText() const;
@@ -169,6 +172,17 @@ public:
     virtual void OnMButtonUp(UINT flags, CPoint point);
     virtual void OnMouseMove(UINT flags, CPoint point);
     virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    // Keys and the keyboard focus reach an OpenGL window (the surface takes no input a
+    // widget would otherwise handle); key is a virtual key (VK_*, 'A'..'Z', '0'..'9').
+    // The defaults do the default processing.
+    virtual void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
+    virtual void OnSetFocus(CWnd* oldWnd);
+    virtual void OnKillFocus(CWnd* newWnd);
+    // Whether this window has the keyboard focus.
+    BOOL HasFocus() const;
+    // WS_TABSTOP set or cleared: the window takes the focus by Tab and by a click, or
+    // not at all. Other style bits are kept as they are.
+    void SetTabStop(BOOL tabStop);
     virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
     virtual void OnTimer(UINT_PTR id);
     virtual void OnClose();
@@ -202,6 +216,9 @@ private:
     UINT ClassifyEvent(QObject* target, QEvent* event) const;
     // Runs the event's handler; true when the event was consumed.
     bool DispatchEvent(QObject* target, QEvent* event);
+    // Whether a key pressed on an OpenGL surface (its window or its container) is
+    // OnKeyDown's; a key the surface window holds for the focused control is passed on.
+    bool TakesKey(QObject* target, QKeyEvent* key);
     QObject* MakeEventFilter();
     // The window object goes while its handlers may still run: their scopes let it be.
     void EndMessageScopes();

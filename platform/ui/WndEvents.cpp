@@ -3,8 +3,13 @@
 // message to its OnXxx handler inside a scope that holds it as the current message.
 #include "Wnd.h"
 
+#include "Resources.h"
+
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
@@ -13,6 +18,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -69,7 +75,105 @@ UINT ButtonMessage(QEvent::Type type, Qt::MouseButton button)
     }
     return WM_NULL;
 }
+
+// The virtual key of a Qt key; 0 for a key that has none here.
+UINT VirtualKey(const QKeyEvent* key)
+{
+    const int k = key->key();
+    const bool keypad = (key->modifiers() & Qt::KeypadModifier) != 0;
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))
+    {
+        return static_cast<UINT>(k); // the same codes
+    }
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
+    {
+        return VK_F1 + static_cast<UINT>(k - Qt::Key_F1);
+    }
+    static constexpr struct
+    {
+        int m_qt;
+        UINT m_vk;
+    } kKeys[] = {
+        {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
+        {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Escape, VK_ESCAPE},
+        {Qt::Key_Space, VK_SPACE},    {Qt::Key_PageUp, VK_PRIOR},  {Qt::Key_PageDown, VK_NEXT},
+        {Qt::Key_End, VK_END},        {Qt::Key_Home, VK_HOME},     {Qt::Key_Left, VK_LEFT},
+        {Qt::Key_Up, VK_UP},          {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Down, VK_DOWN},
+        {Qt::Key_Insert, VK_INSERT},  {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Shift, VK_SHIFT},
+        {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    };
+    for (const auto& entry : kKeys)
+    {
+        if (entry.m_qt == k)
+        {
+            return entry.m_vk;
+        }
+    }
+    switch (k)
+    {
+    case Qt::Key_Plus:
+        return keypad ? VK_ADD : VK_OEM_PLUS;
+    case Qt::Key_Equal:
+        return VK_OEM_PLUS;
+    case Qt::Key_Minus:
+        return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
+    default:
+        return 0;
+    }
+}
+
+// The modifiers of the input event being handled, for GetKeyState; set while a key or
+// mouse message is dispatched.
+bool g_bHaveInputModifiers = false;
+Qt::KeyboardModifiers g_inputModifiers;
+
+class CInputModifiersScope
+{
+public:
+    explicit CInputModifiersScope(const QEvent* event)
+        : m_bHadOuter(g_bHaveInputModifiers), m_outer(g_inputModifiers)
+    {
+        if (const auto* input = dynamic_cast<const QInputEvent*>(event))
+        {
+            g_bHaveInputModifiers = true;
+            g_inputModifiers = input->modifiers();
+        }
+    }
+    ~CInputModifiersScope()
+    {
+        g_bHaveInputModifiers = m_bHadOuter;
+        g_inputModifiers = m_outer;
+    }
+    CInputModifiersScope(const CInputModifiersScope&) = delete;
+    CInputModifiersScope& operator=(const CInputModifiersScope&) = delete;
+
+private:
+    bool m_bHadOuter;
+    Qt::KeyboardModifiers m_outer;
+};
 } // namespace
+
+short GetKeyState(int virtualKey)
+{
+    const Qt::KeyboardModifiers modifiers =
+        g_bHaveInputModifiers ? g_inputModifiers : QGuiApplication::keyboardModifiers();
+    Qt::KeyboardModifier wanted = Qt::NoModifier;
+    switch (virtualKey)
+    {
+    case VK_SHIFT:
+        wanted = Qt::ShiftModifier;
+        break;
+    case VK_CONTROL:
+        wanted = Qt::ControlModifier;
+        break;
+    case VK_MENU:
+        wanted = Qt::AltModifier;
+        break;
+    default:
+        return 0;
+    }
+    return (modifiers & wanted) ? static_cast<short>(0x8000) : 0;
+}
 
 class CWndEventFilter : public QObject
 {
@@ -145,13 +249,34 @@ LRESULT CWnd::Default()
 
 UINT CWnd::ClassifyEvent(QObject* target, QEvent* event) const
 {
-    // A surface window takes its input and paints from the QWindow only.
-    if (!m_pWidget || (m_pWindow && target != m_pWindow))
+    // A surface window takes its input and paints from the QWindow only (the focus
+    // from its container, below).
+    if (!m_pWidget || (m_pWindow && target != m_pWindow && target != m_pWidget))
     {
         return WM_NULL;
     }
     auto* widget = qobject_cast<QWidget*>(target);
     const bool viewport = widget && widget != m_pWidget;
+    if (m_pWindow && target == m_pWindow && event->type() == QEvent::KeyPress)
+    {
+        return WM_KEYDOWN;
+    }
+    if (m_pWindow && target == m_pWidget)
+    {
+        // The focus and the keys of an OpenGL surface are its container widget's: that is
+        // the control of the focus chain. Nothing else of the container's is a message.
+        switch (event->type())
+        {
+        case QEvent::KeyPress:
+            return WM_KEYDOWN;
+        case QEvent::FocusIn:
+            return WM_SETFOCUS;
+        case QEvent::FocusOut:
+            return WM_KILLFOCUS;
+        default:
+            return WM_NULL;
+        }
+    }
     switch (event->type())
     {
     case QEvent::Paint:
@@ -183,6 +308,28 @@ UINT CWnd::ClassifyEvent(QObject* target, QEvent* event) const
     }
 }
 
+bool CWnd::TakesKey(QObject* target, QKeyEvent* key)
+{
+    const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (target == m_pWindow)
+    {
+        // The surface window itself had the keyboard (it was active before it took the
+        // focus as a control): the keys are the focused control's, Tab included.
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* receiver = focus ? focus : (tab ? m_pWidget : nullptr);
+        if (receiver && (receiver != m_pWidget || tab))
+        {
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(),
+                           key->isAutoRepeat(), static_cast<ushort>(key->count()));
+            QCoreApplication::sendEvent(receiver, &copy);
+            return false;
+        }
+        return true;
+    }
+    return !tab; // Tab leaves for the next control, as from any other
+}
+
 bool CWnd::DispatchEvent(QObject* target, QEvent* event)
 {
     if (m_pMessage && m_pMessage->m_bInDefault && target == m_pMessage->m_pTarget &&
@@ -207,11 +354,32 @@ bool CWnd::DispatchEvent(QObject* target, QEvent* event)
         m_nLastSizeCy = size.height();
     }
 
+    if (message == WM_KEYDOWN && !TakesKey(target, static_cast<QKeyEvent*>(event)))
+    {
+        return target == m_pWindow; // passed on, or left to Qt
+    }
+
     // From here on the handler may destroy the window, or delete this object: only the
     // scope and the event are used after it returns.
     CMessageScope scope(this, target, event);
+    CInputModifiersScope modifiers(event);
     switch (message)
     {
+    case WM_KEYDOWN:
+    {
+        auto* key = static_cast<QKeyEvent*>(event);
+        OnKeyDown(VirtualKey(key), static_cast<UINT>(std::max(1, key->count())), 0);
+        return true;
+    }
+    case WM_SETFOCUS:
+        // The container keeps the focus itself: its own processing would hand it on to
+        // the surface window, which is outside the focus chain.
+        scope.m_bDefaultRan = true;
+        OnSetFocus(nullptr);
+        return true;
+    case WM_KILLFOCUS:
+        OnKillFocus(nullptr);
+        return true;
     case WM_PAINT:
         OnPaint();
         return true;
@@ -252,6 +420,12 @@ bool CWnd::DispatchEvent(QObject* target, QEvent* event)
     }
     const CPoint point(pos.x(), pos.y());
     const UINT flags = ButtonFlags(m->buttons(), m->modifiers());
+    if (m_pWindow && (m_dwStyle & WS_TABSTOP) && event->type() == QEvent::MouseButtonPress &&
+        !m_pWidget->hasFocus())
+    {
+        // A click gives a surface that takes the focus the focus, as it gives a control.
+        m_pWidget->setFocus(Qt::MouseFocusReason);
+    }
     switch (message)
     {
     case WM_LBUTTONDOWN:

@@ -22,6 +22,15 @@
 
 namespace
 {
+// prefix followed by the number, appended in place ("literal" + std::to_string(n) makes
+// GCC 12 warn, falsely, in a Release build: -Wrestrict).
+std::string Numbered(const char* prefix, int n)
+{
+    std::string text = prefix;
+    text += std::to_string(n);
+    return text;
+}
+
 // The quad head with vertex 3 raised by dz: a target of the head's own mesh.
 std::string Target(double dz)
 {
@@ -240,7 +249,7 @@ TEST_F(BlendShapeSetTest, CancelHalfWayKeepsTheShapesAddedSoFar)
     std::vector<CString> files;
     for (int i = 0; i < 40; ++i)
     {
-        files.emplace_back(m_dir.Write("s" + std::to_string(i) + ".obj", Target(0.1 * i)).c_str());
+        files.emplace_back(m_dir.Write(Numbered("s", i) + ".obj", Target(0.1 * i)).c_str());
     }
     QueueProgress([] { return theApp.m_blendShapes.GetSize() >= 3; });
     const int added = m_list.AddBlendShapeFiles(files, 1);
@@ -250,7 +259,7 @@ TEST_F(BlendShapeSetTest, CancelHalfWayKeepsTheShapesAddedSoFar)
     EXPECT_EQ(m_list.GetCount(), added);
     for (int k = 0; k < added; ++k)
     {
-        EXPECT_EQ(Names()[static_cast<size_t>(k)], "s" + std::to_string(k));
+        EXPECT_EQ(Names()[static_cast<size_t>(k)], Numbered("s", k));
     }
     EXPECT_EQ(theApp.m_blendVertexDeltas[added], nullptr);
     const std::string text = CMessageBoxSeam::Take().at(0).m_text.str();
@@ -272,7 +281,7 @@ TEST_F(BlendShapeSetTest, ParallelReadsRegisterWhatOneByOneAddsRegister)
     {
         const std::string text = ReadWholeFile(std::string(VELMORA_SOURCE_DIR) + "/assets/" + name +
                                                ".obj");
-        files.push_back(m_dir.Write("t" + std::to_string(n++) + ".obj", text));
+        files.push_back(m_dir.Write(Numbered("t", n++) + ".obj", text));
     }
     ASSERT_EQ(Add(files, 8), 6);
     std::vector<std::vector<float>> parallel;
@@ -319,7 +328,7 @@ TEST_F(BlendShapeSetTest, ParallelReadsRegisterWhatOneByOneAddsRegister)
                               d.size() * sizeof(float)),
                   0)
             << "slot " << k;
-        EXPECT_EQ(names[static_cast<size_t>(k)], "t" + std::to_string(k));
+        EXPECT_EQ(names[static_cast<size_t>(k)], Numbered("t", k));
     }
     CMessageBoxSeam::Take();
 }

@@ -94,7 +94,11 @@ TEST_F(ClusterFileCommandTest, FileMenuItemsStandAfterSaveAsWithTheirPrompts)
     std::vector<std::string> texts;
     for (QAction* action : file->actions())
     {
-        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        // As the menu shows it: the name, and the shortcut after a tab.
+        const QString shortcut = action->shortcut().toString(QKeySequence::PortableText);
+        texts.push_back(action->isSeparator() ? "-"
+                        : shortcut.isEmpty()  ? action->text().toStdString()
+                                              : (action->text() + "\t" + shortcut).toStdString());
         if (texts.size() == 9)
         {
             break;

@@ -84,7 +84,9 @@ TEST_F(FormViewTest, ControlsAndTheHeadWindowStandWhereTheTemplatePutsThem)
     EXPECT_EQ(head.GetWidget()->parentWidget(), content);
     EXPECT_EQ(head.GetWidget()->geometry(),
               QRect(10, 15, FormSize().cx - 155 - 10, FormSize().cy - 15 - 15));
-    EXPECT_EQ(head.GetWidget()->accessibleName(), QStringLiteral("Sel window"));
+    // Its window text is the template's; assistive technologies know it as the head view.
+    EXPECT_EQ(head.GetWidget()->windowTitle(), QStringLiteral("Sel window"));
+    EXPECT_EQ(head.GetWidget()->accessibleName(), QStringLiteral("Head view"));
     EXPECT_EQ(content->children().indexOf(head.GetWidget()), 0) << "lowest of the form's children";
     EXPECT_TRUE(head.IsWindowVisible());
     EXPECT_EQ(m_pView->GetDlgItem(IDC_SEL_WINDOW), &head);
