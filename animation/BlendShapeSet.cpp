@@ -97,25 +97,28 @@ CString BlendShapeNameFromPath(const CString& path)
 
 namespace
 {
-// New blend shape's message as one paragraph of the summary.
+// New blend shape's message as one paragraph of the summary: what was refused and why,
+// without the advice that follows.
 CString OneParagraph(const CString& text)
 {
     const std::string& s = text.str();
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i)
+    const size_t first = s.find("\n\n");
+    if (first == std::string::npos)
     {
-        if (s[i] == '\n' && i + 1 < s.size() && s[i + 1] == '\n')
-        {
-            out += ' ';
-            ++i;
-        }
-        else
-        {
-            out += s[i];
-        }
+        return text;
     }
-    return CString(out);
+    std::string head = s.substr(0, first);
+    const std::string ending = "was not added.";
+    if (head.size() >= ending.size() &&
+        head.compare(head.size() - ending.size(), ending.size(), ending) == 0)
+    {
+        // "The blend shape "x" was not added." and the reason in the next paragraph.
+        const size_t second = s.find("\n\n", first + 2);
+        head += " ";
+        head += s.substr(first + 2, second == std::string::npos ? std::string::npos
+                                                                 : second - first - 2);
+    }
+    return CString(head);
 }
 } // namespace
 
@@ -298,8 +301,10 @@ void CBlendShapeSetRun::Handle(CBlendShapeReadJob& job)
     if (job.m_bCompareOutOfMemory || (job.m_pRecord && job.m_nMade == kBlendShapeOutOfMemory))
     {
         m_bStopped = true;
+        const CMesh* head = theApp.m_pHeadMesh;
         const double bytes =
-            sizeof(CVector3) * 2.0 * (theApp.m_pHeadMesh ? theApp.m_pHeadMesh->m_nVertices : 0);
+            head ? sizeof(CVector3) * (static_cast<double>(head->m_nVertices) + head->m_nNormals)
+                 : 0.0;
         m_stopReason.Format("There was not enough memory to add \"%s\" (its deltas need about "
                             "%s); the set stopped there.",
                             path.GetString(), GigabytesText(bytes).GetString());
@@ -380,7 +385,7 @@ void CBlendShapeSetRun::Summary(CString& text, CString& details) const
                     GetCount());
         text += more;
     }
-    constexpr int kShown = 8;
+    constexpr int kShown = 5;
     const int refused = static_cast<int>(m_refused.size());
     if (refused > 0)
     {

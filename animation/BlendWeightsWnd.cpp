@@ -109,15 +109,27 @@ void CBlendWeightsWnd::Open(CWnd* owner)
         }
         else if (owner)
         {
+            // Beside the main window when the screen has room there; else over the head
+            // view's right, clear of the form's lists.
             CRect frame;
             owner->GetWindowRect(&frame);
-            MoveWindow(frame.right - client.Width() - 40, frame.top + 80, client.Width(),
-                       client.Height(), FALSE);
+            MoveWindow(frame.right + 8, frame.top + 60, client.Width(), client.Height(), FALSE);
+            CRect placed;
+            GetWindowRect(&placed);
+            if (placed.left < frame.right)
+            {
+                MoveWindow(frame.right - client.Width() - 190, frame.top + 90, client.Width(),
+                           client.Height(), FALSE);
+            }
         }
     }
     Refresh();
     ShowWindow(SW_SHOW);
     SetFocus();
+    if (GetRowCount() > 0)
+    {
+        GetRowSlider(0)->SetFocus();
+    }
 }
 
 BOOL CBlendWeightsWnd::OnInitDialog()

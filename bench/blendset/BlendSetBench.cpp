@@ -17,6 +17,7 @@
 //   - dragging a slider of the Blend Shape Weights window (slot 3) beside dragging a form
 //     slider (slot 0): frames drawn per second while the thumb moves.
 // The machine's load average is printed before and after.
+#include "BenchSupport.h"
 #include "BlendShape.h"
 #include "BlendDeform.h"
 #include "BlendShapeListBox.h"
@@ -56,7 +57,10 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -67,11 +71,6 @@ double Now()
         .count();
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 std::string LoadAverage()
 {
@@ -256,7 +255,56 @@ void ClearBlendShapes(CVelmoraView& view)
     {
         view.m_weightsWnd.DestroyWindow();
     }
+    // What was freed goes back to the system, so that each run starts from the same memory.
+    malloc_trim(0);
 }
+
+const char* Verdict(bool met)
+{
+    return met ? "met" : "NOT met";
+}
+
+#if VELMORA_HAVE_RAPIDOBJ
+// rapidobj reading the files one after another, with all its threads, in a child process
+// of its own (so that its memory stays out of the program's figures): the seconds, and the
+// child's peak memory beyond what it had at the fork, in MB; a negative time on failure.
+double RapidobjSeconds(const std::vector<std::string>& files, double* peakMB)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+    {
+        return -1.0;
+    }
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        ::close(fds[0]);
+        const double base = StatusMB("VmRSS:");
+        ResetPeak();
+        const double t0 = Now();
+        bool ok = true;
+        for (const std::string& file : files)
+        {
+            rapidobj::Result result = rapidobj::ParseFile(file, rapidobj::MaterialLibrary::Ignore());
+            ok = ok && !result.error && !result.attributes.positions.empty();
+        }
+        const double figures[2] = {ok ? Now() - t0 : -1.0, StatusMB("VmHWM:") - base};
+        const ssize_t written = ::write(fds[1], figures, sizeof figures);
+        ::_exit(written == sizeof figures ? 0 : 1);
+    }
+    ::close(fds[1]);
+    double figures[2] = {-1.0, 0.0};
+    const ssize_t got = pid > 0 ? ::read(fds[0], figures, sizeof figures) : 0;
+    ::close(fds[0]);
+    long peakKiB = 0;
+    if (pid <= 0 || !WaitForChild(pid, &peakKiB) || got != sizeof figures)
+    {
+        return -1.0;
+    }
+    *peakMB = figures[1];
+    return figures[0];
+}
+#endif
 
 struct CTables
 {
@@ -534,6 +582,8 @@ int main(int argc, char** argv)
 
     const std::vector<int> five = {3, 11, 20, 33, std::min(47, shapes - 1)};
     double sink = 0.0;
+    const double baseline = StatusMB("VmRSS:");
+    std::vector<double> ratios, memoryShares, frameRatios;
     for (int run = 1; run <= runs; ++run)
     {
         std::printf("\nrun %d (load %s)\n", run, LoadAverage().c_str());
@@ -562,33 +612,37 @@ int main(int argc, char** argv)
         const double peak = StatusMB("VmHWM:");
         const double after = StatusMB("VmRSS:");
         CMessageBoxSeam::Take();
-        const double bound = rssBefore + deltasMB + 1024.0;
+        const double bound = baseline + deltasMB + 1024.0;
         std::printf("  Add Blend Shapes, %d files: %.2f s, %d added, at most %d reads in memory "
                     "at once\n",
                     shapes, command, added, view.m_blendList.GetLastReadsInFlight());
-        std::printf("  memory: %.0f MB before (the head %.0f MB), peak %.0f MB, after %.0f MB; "
-                    "bound head + deltas (%.0f MB) + 1 GB = %.0f MB: peak is %.2f of it\n",
-                    rssBefore, headMB, peak, after, deltasMB, bound, peak / bound);
+        std::printf("  memory: %.0f MB before (the program with the head of %.0f MB: %.0f MB at "
+                    "its start), peak %.0f MB, after %.0f MB; bound: the program with the head, "
+                    "+ the deltas (%.0f MB) + 1 GB = %.0f MB\n",
+                    rssBefore, headMB, baseline, peak, after, deltasMB, bound);
 #if VELMORA_HAVE_RAPIDOBJ
         {
-            const double r0 = Now();
-            size_t positions = 0;
-            for (const std::string& t : targets)
+            double peerPeak = 0.0;
+            const double peer = RapidobjSeconds(targets, &peerPeak);
+            if (peer <= 0.0)
             {
-                rapidobj::Result result = rapidobj::ParseFile(t, rapidobj::MaterialLibrary::Ignore());
-                if (result.error)
-                {
-                    std::printf("  rapidobj: %s: %s\n", t.c_str(),
-                                result.error.code.message().c_str());
-                }
-                positions += result.attributes.positions.size() / 3;
+                std::printf("  rapidobj: the files were not read\n");
             }
-            const double peer = Now() - r0;
-            std::printf("  rapidobj, the same %d files one after another: %.2f s (%zu positions); "
-                        "Add Blend Shapes / rapidobj = %.2f\n",
-                        shapes, peer, positions, command / peer);
+            else
+            {
+                std::printf("  rapidobj, the same %d files one after another: %.2f s (its peak "
+                            "memory %.0f MB)\n",
+                            shapes, peer, peerPeak);
+                std::printf("  Add Blend Shapes / rapidobj %.2f (target: at most 0.50): %s\n",
+                            command / peer, Verdict(command / peer <= 0.50));
+                ratios.push_back(command / peer);
+            }
         }
 #endif
+        std::printf("  peak memory %.0f MB of a bound of %.0f MB, %.2f (target: at most 1.00): "
+                    "%s\n",
+                    peak, bound, peak / bound, Verdict(peak <= bound));
+        memoryShares.push_back(peak / bound);
         std::fflush(stdout);
 
         // --- frames, in turn
@@ -604,14 +658,28 @@ int main(int argc, char** argv)
         tables.Save();
         std::vector<double> withSet, withFive, allOn, none, sumAll, sumFive;
         view.m_selWnd.SetLit();
+        // The two frames compared take turns, each first in every other round; the other
+        // figures come after them.
+        for (int round = 0; round < 6; ++round)
+        {
+            for (int turn = 0; turn < 2; ++turn)
+            {
+                if ((round + turn) % 2 == 0)
+                {
+                    tables.Restore();
+                    withSet.push_back(FrameSeconds(view));
+                }
+                else
+                {
+                    tables.Only(five);
+                    withFive.push_back(FrameSeconds(view));
+                }
+            }
+        }
         for (int round = 0; round < 3; ++round)
         {
             tables.Restore();
-            withSet.push_back(FrameSeconds(view));
             sumFive.push_back(SumSeconds(&sink));
-            tables.Only(five);
-            withFive.push_back(FrameSeconds(view));
-            tables.Restore();
             for (int k = 0; k < shapes; ++k)
             {
                 theApp.m_blendWeights[k] = 0.01f + 0.5f * static_cast<float>(k) / shapes;
@@ -626,6 +694,9 @@ int main(int argc, char** argv)
         std::printf("  lit frame, %d shapes of which 5 non-zero: %.0f ms; only those 5 added: "
                     "%.0f ms; ratio %.3f\n",
                     shapes, a * 1e3, b * 1e3, a / b);
+        std::printf("  frame with the set / frame with the 5 %.3f (target: at most 1.10): %s\n",
+                    a / b, Verdict(a / b <= 1.10));
+        frameRatios.push_back(a / b);
         std::printf("  lit frame, all %d non-zero: %.0f ms; none non-zero: %.0f ms; the weighted "
                     "sum alone: %.0f ms for all %d, %.0f ms for the 5\n",
                     shapes, Median(allOn) * 1e3, Median(none) * 1e3, Median(sumAll) * 1e3, shapes,
@@ -648,7 +719,17 @@ int main(int argc, char** argv)
                     Median(windowFps), Median(formFps));
         std::fflush(stdout);
     }
-    std::printf("\nload average after: %s\n", LoadAverage().c_str());
+    std::printf("\nover the %d runs (medians):\n", runs);
+    if (!ratios.empty())
+    {
+        std::printf("  Add Blend Shapes / rapidobj %.2f (target: at most 0.50): %s\n",
+                    Median(ratios), Verdict(Median(ratios) <= 0.50));
+    }
+    std::printf("  peak memory / bound %.2f (target: at most 1.00): %s\n", Median(memoryShares),
+                Verdict(Median(memoryShares) <= 1.0));
+    std::printf("  frame with the set / frame with the 5 %.3f (target: at most 1.10): %s\n",
+                Median(frameRatios), Verdict(Median(frameRatios) <= 1.10));
+    std::printf("load average after: %s\n", LoadAverage().c_str());
     CModalSeam::End();
     CMessageBoxSeam::EndRecording();
     ClearBlendShapes(view);

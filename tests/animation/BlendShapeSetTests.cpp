@@ -6,6 +6,7 @@
 #include "BlendShapeListBox.h"
 #include "MessageBox.h"
 #include "ModalSeam.h"
+#include "MemoryLimit.h"
 #include "ReadPool.h"
 #include "TestFiles.h"
 
@@ -347,6 +348,56 @@ TEST_F(BlendShapeSetTest, TheFileDialogTakesSeveralFiles)
     CModalSeam::Queue([](CModalRun& run) { run.End(IDCANCEL); });
     EXPECT_EQ(m_list.AddBlendShapes(), 0);
     EXPECT_TRUE(CMessageBoxSeam::Take().empty());
+}
+
+TEST_F(BlendShapeSetTest, AFileTooBigForTheMemoryLeftIsRefusedAndTheOthersAdded)
+{
+    const std::string big = m_dir.File("big.obj");
+    WriteRepeatedLines(big, "v 0 0 0\n", "f 1\n", 20000000); // 0.84 GB of faces
+    const std::vector<std::string> files = {m_dir.Write("a.obj", Target(1.0)), big,
+                                            m_dir.Write("c.obj", Target(2.0))};
+    int added = 0;
+    {
+        CMemoryLimit limit(kMemoryMargin);
+        ASSERT_TRUE(limit.IsSet());
+        added = Add(files, 2);
+    }
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c"}));
+    const std::string text = CMessageBoxSeam::Take().at(0).m_text.str();
+    EXPECT_NE(text.find("not enough memory to read " + big), std::string::npos) << text;
+}
+
+TEST_F(BlendShapeSetTest, OutOfMemoryInTheMiddleOfASetStopsThereAndKeepsWhatWasAdded)
+{
+    // A head of 3 million vertices: 72 MB a mesh, 72 MB of deltas a shape.
+    const int n = 3000000;
+    ResetModel();
+    const std::string headFile = m_dir.File("tall.obj");
+    WriteRepeatedLines(headFile, "", "v 0 0 0\n", n);
+    LoadHead(headFile);
+    std::vector<std::string> files;
+    for (const char* name : {"t1.obj", "t2.obj", "t3.obj"})
+    {
+        files.push_back(m_dir.File(name));
+        WriteRepeatedLines(files.back(), "v 0 1 0\n", "v 0 0 0\n", n - 1);
+    }
+    // Room for the first shape's read and deltas (about 200 MB with the reader's own), not
+    // for the second's beside them (about 290 MB).
+    int added = 0;
+    {
+        CMemoryLimit limit(245u << 20);
+        ASSERT_TRUE(limit.IsSet());
+        added = Add(files, 1);
+    }
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"t1"}));
+    EXPECT_EQ(theApp.m_blendVertexDeltas[1], nullptr);
+    const std::string text = CMessageBoxSeam::Take().at(0).m_text.str();
+    EXPECT_NE(text.find("There was not enough memory to add \"" + files[1]), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("the set stopped there"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"" + files[2] + "\" was not added: not read"), std::string::npos) << text;
 }
 
 // A job that takes a while and says how many of its kind run at once.

@@ -542,6 +542,76 @@ class EndToEnd:
                 raise Failure("importing changed the file")
         log(f"  status bar: {wanted}")
 
+    def test_blend_shape_set(self):
+        log("Blend Shapes, Add Blend Shapes... adds a set in the natural order of its names and")
+        log("says in one summary what it refused; the Blend Shape Weights window moves a slot")
+        log("past the form's three sliders")
+        folder = os.path.join(self.work, "set")
+        os.makedirs(folder)
+        for name, source in (("s10", "smile"), ("s2", "brow_raise"), ("s1", "jaw_open")):
+            shutil.copy(os.path.join(self.assets, source + ".obj"),
+                        os.path.join(folder, name + ".obj"))
+        with open(os.path.join(folder, "noise.obj"), "wb") as f:
+            f.write(bytes((i * 2654435761 >> 13) & 0xFF for i in range(3000)))
+        listbox = self.main.rect(1016)
+        before = grab()
+        focus(self.main.wid)
+        windows_before = top_level_count()
+        xdo("key", "alt+s")
+        wait_for("the Blend Shapes menu", lambda: self.alive() and top_level_count() > windows_before)
+        xdo("key", "a")
+
+        def named(title):
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                   capture_output=True, text=True).stdout.split()
+            return found[0] if found else None
+
+        wid = wait_for("the file dialog", lambda: self.alive() and named("Add Blend Shapes"))
+        time.sleep(0.5)
+        xdo("type", "--delay", 5, folder + "/")
+        xdo("key", "Return")
+        time.sleep(0.5)
+        xdo("type", "--delay", 5, '"s10.obj" "s2.obj" "noise.obj" "s1.obj"')
+        xdo("key", "Return")
+        wait_for("the file dialog to close", lambda: not window_exists(int(wid)))
+
+        def summary():
+            block = self.map.window(r"^Add Blend Shapes$")
+            return block if block and 1100 not in block["controls"] else None
+
+        box = wait_for("the summary", lambda: self.alive() and summary(), timeout=60)
+        time.sleep(0.3)
+        self.shot("blend-shape-set-summary")
+        focus(box["wid"])
+        xdo("key", "Return")
+        wait_for("the summary to close", lambda: not window_exists(box["wid"]))
+        wait_for("the three new entries", lambda: difference(
+            grab(), before, listbox, step=1, tolerance=40) > 0.002)
+
+        focus(self.main.wid)
+        windows_before = top_level_count()
+        xdo("key", "alt+s")
+        wait_for("the Blend Shapes menu", lambda: self.alive() and top_level_count() > windows_before)
+        xdo("key", "w")
+        weights = Window(wait_for("the Blend Shape Weights window",
+                                  lambda: self.alive() and self.map.window(r"^Blend Shape Weights$")))
+        time.sleep(0.5)
+        self.shot("blend-shape-weights")
+        # Rows in slot order: Jaw open (0), then s1, s2, s10 (1 to 3); the controls of the
+        # last row, slot 3, are the ones the map keeps under the rows' shared ids.
+        reference = wait_for("the head", self.lit_head)
+        sx, sy, sw, sh = weights.rect(1122)
+        drag((sx + 5, sy + sh // 2), (sx + sw - 3, sy + sh // 2), steps=30)
+        image = wait_for("the head moved by slot 3", lambda: (lambda i: i if difference(
+            i, reference, self.view) > 0.002 else None)(grab()), timeout=60)
+        log(f"  {difference(image, reference, self.view):.2%} of the view changed")
+        self.shot("blend-shape-slot-3", image)
+        focus(weights.wid)
+        xdo("key", "Escape")
+        wait_for("the window to hide", lambda: not subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Blend Shape Weights$"],
+            capture_output=True, text=True).stdout.split())
+
     def test_about(self):
         log("the About box shows its text and closes with Escape")
         click(self.main.centre(57664))
@@ -635,6 +705,7 @@ def main():
         if args.readme_image:
             test.save_readme_image(args.readme_image)
         test.test_export_clusters()
+        test.test_blend_shape_set()
         test.test_about()
         test.test_exit()
         test.test_import_clusters()
