@@ -37,6 +37,7 @@ const CMenuTemplateItem kMainMenu[] = {
     {MF_STRING, ID_VIEW_TOOLBAR, "&Toolbar"},
     {MF_STRING, ID_VIEW_STATUS_BAR, "&Status Bar"},
     {MF_STRING, ID_VIEW_CLUSTER_COLORS, "&Cluster Colors"},
+    {MF_STRING, ID_VIEW_HEAD_FILLS, "Head View &Fills the Window"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "Blend &Shapes"},
     {MF_STRING, ID_BLEND_ADD_SHAPES, "&Add Blend Shapes..."},

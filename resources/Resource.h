@@ -25,6 +25,8 @@ constexpr UINT ID_EDIT_PROPERTIES = 32771;
 constexpr UINT ID_FACE_SHAPE = 32772;
 constexpr UINT ID_OPENGL_INFO = 32773;
 constexpr UINT ID_VIEW_CLUSTER_COLORS = 32774;
+// View, Head View Fills the Window: the head view grows and shrinks with the frame.
+constexpr UINT ID_VIEW_HEAD_FILLS = 32780;
 constexpr UINT ID_FILE_EXPORT_CLUSTERS = 32775;
 constexpr UINT ID_FILE_IMPORT_CLUSTERS = 32776;
 constexpr UINT ID_FILE_EXPORT_MIXED_HEAD = 32777;

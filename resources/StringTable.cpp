@@ -30,6 +30,9 @@ const CStringTableEntry kStrings[] = {
      "Blend Shapes"},
     {ID_BLEND_WEIGHTS,
      "Show the weight of every blend shape in a window of its own\nBlend Shape Weights"},
+    {ID_VIEW_HEAD_FILLS,
+     "Let the head view grow and shrink with the window, the lists and sliders keeping their "
+     "size beside it\nHead View Fills the Window"},
     // The dialog bar's buttons and the Print button, which the design gives no prompt:
     // ours.
     {IDC_HEAD, "Load another head from an OBJ file\nLoad another head from an OBJ file"},

@@ -90,4 +90,11 @@ void CMainFrame::GetCommandState(UINT id, BOOL& enabled, int& check)
             check = view->m_selWnd.m_bClusterColors ? 1 : 0;
         }
     }
+    if (id == ID_VIEW_HEAD_FILLS)
+    {
+        if (auto* view = dynamic_cast<CVelmoraView*>(GetActiveView()))
+        {
+            check = view->m_bHeadViewFills ? 1 : 0;
+        }
+    }
 }

@@ -24,6 +24,10 @@
 
 namespace
 {
+// Where View, Head View Fills the Window is remembered.
+const char kViewSection[] = "View";
+const char kHeadFillsEntry[] = "HeadViewFillsWindow";
+
 const char kClusterFileFilter[] = "Cluster files (*.json)|*.json|All Files (*.*)|*.*||";
 
 void ExportClusters(CVelmoraView& view, UINT /*id*/)
@@ -139,6 +143,8 @@ void CVelmoraView::OnInitialUpdate()
 
     m_selWnd.SetMesh(theApp.m_pHeadMesh);
     m_selWnd.Invalidate(TRUE);
+    m_bHeadViewFills = CProfile::GetProfileString(kViewSection, kHeadFillsEntry, "0") == "1";
+    LayOutForm();
 
     CImageList* earlier = m_pImageList;
     m_pImageList = new CImageList;
@@ -201,6 +207,7 @@ BOOL CVelmoraView::OnCmdMsg(UINT id, int code)
         {ID_FILE_EXPORT_CLUSTERS, &ExportClusters, &HasClusters},
         {ID_FILE_IMPORT_CLUSTERS, &CVelmoraView::OnImportClusters},
         {ID_VIEW_CLUSTER_COLORS, &CVelmoraView::OnViewClusterColors},
+        {ID_VIEW_HEAD_FILLS, &CVelmoraView::OnViewHeadFills},
         {ID_FILE_EXPORT_MIXED_HEAD, [](CVelmoraView& view, UINT) { view.OnExportMixedHead(); },
          [](const CVelmoraView&, UINT) -> BOOL { return theApp.m_pHeadMesh != nullptr; }},
         {ID_BLEND_ADD_SHAPES, [](CVelmoraView& view, UINT) { view.OnAddBlendShapes(); },
@@ -419,6 +426,61 @@ void CVelmoraView::OnViewClusterColors()
 {
     m_selWnd.m_bClusterColors = !m_selWnd.m_bClusterColors;
     m_selWnd.Invalidate(TRUE);
+}
+
+void CVelmoraView::OnViewHeadFills()
+{
+    m_bHeadViewFills = !m_bHeadViewFills;
+    CProfile::WriteProfileString(kViewSection, kHeadFillsEntry, m_bHeadViewFills ? "1" : "0");
+    LayOutForm();
+}
+
+void CVelmoraView::OnSize(UINT type, int cx, int cy)
+{
+    CFormView::OnSize(type, cx, cy);
+    if (m_bHeadViewFills)
+    {
+        LayOutForm();
+    }
+}
+
+void CVelmoraView::LayOutForm()
+{
+    if (!IsWindow() || !m_selWnd.IsWindow())
+    {
+        return;
+    }
+    const CSize total = GetTotalSize();
+    const CSize form = FitFormToView(m_bHeadViewFills);
+    // The column keeps its distance from the form's right edge.
+    const int shift = form.cx - total.cx;
+    if (shift != m_nColumnShift)
+    {
+        for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetNextWindow())
+        {
+            if (child->GetWidget() == m_selWnd.GetWidget())
+            {
+                continue;
+            }
+            CRect r;
+            child->GetWindowRect(&r);
+            ScreenToClient(&r);
+            child->SetWindowPos(nullptr, r.left + shift - m_nColumnShift, r.top, 0, 0,
+                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        m_nColumnShift = shift;
+    }
+    // The head window's rectangle of the fixed form, grown by what the form has grown.
+    CRect head(10, 15, form.cx - 155, form.cy - 15);
+    CRect now;
+    m_selWnd.GetWindowRect(&now);
+    ScreenToClient(&now);
+    if (now.left != head.left || now.top != head.top || now.right != head.right ||
+        now.bottom != head.bottom)
+    {
+        m_selWnd.MoveWindow(&head, TRUE);
+        m_selWnd.Invalidate(TRUE);
+    }
 }
 
 void CVelmoraView::OnNewBlendShape()

@@ -89,6 +89,14 @@ public:
     // View, Cluster Colors: shows or hides the clusters' colours on the head; the item is
     // checked while they show.
     void OnViewClusterColors();
+    // View, Head View Fills the Window (unchecked at the first start; remembered in the
+    // profile, section "View", entry "HeadViewFillsWindow"): while checked the head view
+    // grows and shrinks with the frame, down to its size in the fixed form, and the
+    // column of lists, sliders and buttons keeps its size and its place beside it, at the
+    // right; unchecked, the form is the fixed form of template 101.
+    void OnViewHeadFills();
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL m_bHeadViewFills = FALSE;
 
     CSliderCtrl m_weightSlider2;
     CSliderCtrl m_weightSlider1;
@@ -113,6 +121,12 @@ private:
     void SetMessageText(const CString& text);
     CString MessageText() const;
 
+    // Sizes the form to the view or to the template, as m_bHeadViewFills says, and puts
+    // the head window and the column where that size wants them.
+    void LayOutForm();
+
     const Cluster* m_pFeedbackCluster = nullptr;
     CString m_feedbackText;
+    // How far right of their template places the column's controls stand now.
+    int m_nColumnShift = 0;
 };

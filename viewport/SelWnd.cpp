@@ -120,6 +120,12 @@ int CSelWnd::OnCreate(LPCREATESTRUCT createStruct)
     return 0;
 }
 
+void CSelWnd::OnSize(UINT type, int cx, int cy)
+{
+    COpenGLWnd::OnSize(type, cx, cy);
+    g_viewChanged = true;
+}
+
 void CSelWnd::InitGL(int cx, int cy)
 {
     glClearColor(kHeadClearColor[0], kHeadClearColor[1], kHeadClearColor[2], kHeadClearColor[3]);

@@ -94,6 +94,9 @@ public:
     // --- handlers
     void OnPaint() override;
     int OnCreate(LPCREATESTRUCT createStruct) override;
+    // A new size moves every face on screen: the rectangles are made again at the next
+    // frame.
+    void OnSize(UINT type, int cx, int cy) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnMButtonDown(UINT flags, CPoint point) override;
     void OnRButtonDown(UINT flags, CPoint point) override;

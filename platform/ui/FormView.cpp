@@ -8,7 +8,10 @@
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QtDebug>
+
+#include <algorithm>
 
 const CRuntimeClass CFormView::classCFormView(
     "CFormView", RUNTIME_CLASS(CView), []() -> void* { return nullptr; }, typeid(CWnd));
@@ -169,6 +172,36 @@ CPoint CFormView::GetScrollPosition() const
         return CPoint(0, 0);
     }
     return CPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+}
+
+CSize CFormView::FitFormToView(BOOL fill)
+{
+    const CSize total = GetTotalSize();
+    QScrollArea* area = AfxGetFormScrollArea(*this);
+    QWidget* form = area ? area->widget() : nullptr;
+    if (!form)
+    {
+        return total;
+    }
+    CSize size = total;
+    if (fill)
+    {
+        // A scroll bar one way takes room the other way.
+        const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        int width = area->width();
+        int height = area->height();
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            width = area->width() - (height < total.cy ? bar : 0);
+            height = area->height() - (width < total.cx ? bar : 0);
+        }
+        size = CSize(std::max<int>(width, total.cx), std::max<int>(height, total.cy));
+    }
+    if (form->width() != size.cx || form->height() != size.cy)
+    {
+        form->setFixedSize(size.cx, size.cy);
+    }
+    return size;
 }
 
 void CFormView::ResizeParentToFit(BOOL shrinkOnly)

@@ -40,6 +40,10 @@ public:
     void ResizeParentToFit(BOOL shrinkOnly = TRUE);
     // The point of the form shown at the view's top left corner.
     CPoint GetScrollPosition() const;
+    // Sizes the form: with fill, as large as the view shows (never smaller than the
+    // template: a smaller view scrolls it, its scroll bars left out of what it shows);
+    // without, the template's size. Returns the form's size in pixels.
+    CSize FitFormToView(BOOL fill);
     // Moves data between the controls and the members (TRUE: controls to members).
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 

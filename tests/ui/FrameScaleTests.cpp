@@ -23,7 +23,12 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -133,3 +138,94 @@ TEST_F(FrameScaleTest, TheFrameCanBeAsNarrowAsHalfASmallScreen)
     EXPECT_LE(Window()->width(), 500);
 }
 } // namespace
+
+// View, Head View Fills the Window: while checked, the head view grows and shrinks with
+// the frame (down to its fixed size, below which the form scrolls) and the column of
+// lists, sliders and buttons keeps its size, moved along with the form's right edge; the
+// head view's viewport, and so its face rectangles, follow. Unchecked, the fixed form.
+TEST_F(FrameScaleTest, TheHeadViewFillsTheWindowWhileThatIsChecked)
+{
+    QScrollArea* area = AfxGetFormScrollArea(*m_pView);
+    ASSERT_NE(area, nullptr);
+    QWidget* form = area->widget();
+    const CSize total = m_pView->GetTotalSize();
+    const QSize fixed(total.cx, total.cy);
+    const UINT column[] = {IDC_BLEND_LIST, IDC_WEIGHT_SLIDER0, IDC_WEIGHT_SLIDER2,
+                           IDC_CLUSTER_LIST, IDC_NEW_CLUSTER, IDC_NEW_BLEND_SHAPE};
+    auto geometryOf = [&](UINT id) { return m_pView->GetDlgItem(static_cast<int>(id))->GetWidget()->geometry(); };
+    auto head = [&] { return m_pView->m_selWnd.GetWidget()->geometry(); };
+    std::vector<QRect> placed;
+    for (UINT id : column)
+    {
+        placed.push_back(geometryOf(id));
+    }
+    const QRect fixedHead(10, 15, total.cx - 165, total.cy - 30);
+    // The form as the template has it, and the view scrolled to its top left.
+    auto expectFixed = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(form->size(), fixed);
+        EXPECT_EQ(head(), fixedHead);
+        for (size_t i = 0; i < std::size(column); ++i)
+        {
+            EXPECT_EQ(geometryOf(column[i]), placed[i]) << "control " << column[i];
+        }
+    };
+    // Sizes the frame so that the view shows the form grown by (dx, dy).
+    auto sizeView = [&](int dx, int dy)
+    {
+        const QSize want = QSize(total.cx + dx, total.cy + dy) - area->size();
+        Window()->resize(Window()->size() + want);
+        for (int i = 0; i < 10; ++i)
+        {
+            QApplication::processEvents();
+        }
+    };
+    EXPECT_FALSE(m_pView->m_bHeadViewFills) << "unchecked at the first start";
+    expectFixed("at start");
+    sizeView(300, 200);
+    expectFixed("a larger frame, unchecked");
+
+    m_pFrame->SendMessage(WM_COMMAND, ID_VIEW_HEAD_FILLS);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_pView->m_bHeadViewFills);
+    EXPECT_EQ(CProfile::GetProfileString("View", "HeadViewFillsWindow"), CString("1"));
+    for (QSize grown : {QSize(300, 200), QSize(120, 40), QSize(0, 0)})
+    {
+        SCOPED_TRACE(std::to_string(grown.width()) + " x " + std::to_string(grown.height()));
+        sizeView(grown.width(), grown.height());
+        EXPECT_EQ(form->size(), fixed + grown);
+        EXPECT_EQ(head(), fixedHead.adjusted(0, 0, grown.width(), grown.height()));
+        for (size_t i = 0; i < std::size(column); ++i)
+        {
+            EXPECT_EQ(geometryOf(column[i]), placed[i].translated(grown.width(), 0))
+                << "control " << column[i];
+        }
+        // The frame after the resize draws into the whole new client area.
+        CSelWnd& view = m_pView->m_selWnd;
+        if (view.m_hRC)
+        {
+            wglMakeCurrent(view.m_hDC, view.m_hRC);
+            GLint viewport[4] = {};
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            EXPECT_EQ(viewport[2], view.ToDevicePixels(head().width()));
+            EXPECT_EQ(viewport[3], view.ToDevicePixels(head().height()));
+            EXPECT_TRUE(g_viewChanged) << "the face rectangles are made again at the next frame";
+        }
+    }
+    // Smaller than the fixed form: the form keeps its fixed size and scrolls.
+    sizeView(-200, -100);
+    expectFixed("a frame smaller than the form, checked");
+
+    sizeView(250, 150);
+    m_pFrame->SendMessage(WM_COMMAND, ID_VIEW_HEAD_FILLS);
+    QApplication::processEvents();
+    EXPECT_FALSE(m_pView->m_bHeadViewFills);
+    EXPECT_EQ(CProfile::GetProfileString("View", "HeadViewFillsWindow"), CString("0"));
+    expectFixed("unchecked again");
+
+    // The next initial update takes the remembered choice.
+    CProfile::WriteProfileString("View", "HeadViewFillsWindow", "1");
+    m_pView->OnInitialUpdate();
+    EXPECT_TRUE(m_pView->m_bHeadViewFills);
+}
