@@ -4,7 +4,8 @@
 Starts velmora on the X display this test runs on (scripts/test runs the suite on an
 Xvfb of its own), with a profile of its own that names the sample head, and works it as a user
 would with xdotool: the lit head on its grey background, Disp to the wireframe and back,
-a Ctrl-drag that turns the head and Center that brings it back, a blend shape added with
+a Ctrl-drag that turns the head and Center that brings it back, the arrow keys that turn
+it once a click gave the view the focus (its frame shown) and Home, a blend shape added with
 New... and its slider dragged, a target of other faces asked about and declined, a head
 with vertex lines deleted read with its problems in the status bar, a cluster made, chosen and filled by a Shift sweep, its faces in its colour on the head, the
 clusters written with File, Export Clusters..., the About box opened and closed with
@@ -331,6 +332,24 @@ class EndToEnd:
         image = wait_for("the centred head", lambda: (lambda i: i if difference(
             i, self.reference, self.view) < 0.005 else None)(grab()))
         self.shot("centred", image)
+
+    def test_keys(self):
+        log("a click gives the head view the focus; the arrows turn the head, Home centres it")
+        x, y, w, h = self.head
+        click((x + w // 2, y + h // 2))
+        for _ in range(6):
+            xdo("key", "Right")
+        image = wait_for("a head turned by the keys", lambda: (lambda i: i if difference(
+            i, self.reference, self.view) > 0.03 else None)(grab()))
+        log(f"  {difference(image, self.reference, self.view):.1%} of the view changed")
+        frame = (x, y + h // 2, 1, 40)  # the frame's outer line, black
+        if fraction(image, frame, lambda p: max(p) < 40, step=1) < 0.9:
+            raise Failure(f"no focus frame at the view's left edge: {image.at(x, y + h // 2)}")
+        self.shot("turned-by-keys", image)
+        xdo("key", "Home")
+        image = wait_for("the head centred by Home", lambda: (lambda i: i if difference(
+            i, self.reference, self.view) < 0.005 else None)(grab()))
+        self.shot("centred-by-home", image)
 
     def test_blend_shape(self):
         log("New... beside Blend shapes adds a shape; its slider changes the picture")
@@ -698,6 +717,7 @@ def main():
         test.test_lit_head()
         test.test_disp()
         test.test_turn_and_center()
+        test.test_keys()
         test.test_blend_shape()
         test.test_topology_check()
         test.test_cluster()
