@@ -17,6 +17,8 @@ public:
 
     BOOL OnInitDialog() override;
     void OnCancel() override;
+    // Enter does not end the run: only Cancel and the end of the set do.
+    void OnOK() override {}
     void OnTimer(UINT_PTR id) override;
 
 private:

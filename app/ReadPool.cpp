@@ -7,10 +7,10 @@
 
 namespace
 {
-// A mesh holds about this many bytes for each byte of its OBJ text: 0.88 for a head of
-// textured quads with normals (positions, texture coordinates and normals as 24-byte
-// vectors, three lists of indices a face), with room for the reader's buffer.
-constexpr double kMeshBytesPerFileByte = 1.0;
+// A mesh holds about this many bytes for each byte of its OBJ text: 0.88 for a head of a
+// million textured quads with normals (positions, texture coordinates and normals as
+// 24-byte vectors, three lists of indices a face), 0.9 with the reader's buffer.
+constexpr double kMeshBytesPerFileByte = 0.9;
 constexpr double kMinJobBytes = 1024.0 * 1024.0;
 } // namespace
 

@@ -12,9 +12,10 @@
 //
 // Index lists live in blocks the mesh owns (not one allocation per list), and the element
 // and slot arrays are allocated by Allocate in a way of their own (large ones mapped, on
-// huge pages): never free or replace an array or a list of a mesh. No operation reports an
-// error except GetBoundingBox, which returns false for a mesh without faces; Allocate and
-// the face appends throw std::bad_alloc when the memory runs out.
+// huge pages while those come quickly): never free or replace an array or a list of a
+// mesh. No operation reports an error except GetBoundingBox, which returns false for a
+// mesh without faces; Allocate and the face appends throw std::bad_alloc when the memory
+// runs out.
 #pragma once
 
 #include "Arrays.h"
