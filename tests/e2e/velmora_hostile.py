@@ -195,11 +195,24 @@ class Hostile:
         self.process = subprocess.Popen([self.exe], env=env, stdout=self.program_log,
                                         stderr=subprocess.STDOUT, cwd=self.work,
                                         preexec_fn=preexec)
-        block = wait("the main window", lambda: self.alive() and
-                         self.map.window(r" - Velmora$"), timeout=90)
-        self.main = Window(block)
+        wait("the main window", lambda: self.alive() and self.map.window(r" - Velmora$"),
+             timeout=90)
+        self.main = self.settled_main_window()
         self.head = self.main.rect(157)
         log(f"main window at {self.main.origin}{' (as nobody)' if self.as_nobody else ''}")
+
+    def settled_main_window(self):
+        """The main window once its place and its controls' have stayed the same for a
+        moment: on a busy machine the frame is still being placed when it is first shown."""
+        def settled():
+            self.alive()
+            before = Window(self.map.window(r" - Velmora$"))
+            time.sleep(0.3)
+            after = Window(self.map.window(r" - Velmora$"))
+            same = (before.wid, before.origin, before.controls) == \
+                (after.wid, after.origin, after.controls)
+            return after if same else None
+        return wait("the main window to settle", settled)
 
     def alive(self):
         if self.process.poll() is not None:
@@ -240,6 +253,9 @@ class Hostile:
         since = len(window_lines(self.map.path))
         # On a busy machine a click can be lost; one more is ignored while the dialog is up.
         for attempt in range(3):
+            if attempt > 0:
+                # The click may have missed a frame that moved since it was first seen.
+                self.main = self.settled_main_window()
             click(self.main.centre(button))
             try:
                 wid = self.take_window(since, r"^Head shape selection$", "the Head shape dialog",
