@@ -143,11 +143,12 @@ BOOL CBlendWeightsWnd::OnInitDialog()
         ScreenToClient(&area);
         placeholder->ShowWindow(SW_HIDE);
     }
-    if (CWnd* header = GetDlgItem(IDC_WEIGHTS_HEADER))
+    // A row is as high as a button of the template and a little room.
+    if (CWnd* button = GetDlgItem(IDC_WEIGHTS_ZERO_ALL))
     {
-        CRect headerRect;
-        header->GetClientRect(&headerRect);
-        m_nRowHeight = std::max(22, static_cast<int>(headerRect.Height()) * 2 + 4);
+        CRect buttonRect;
+        button->GetClientRect(&buttonRect);
+        m_nRowHeight = std::max(22, static_cast<int>(buttonRect.Height()) + 8);
     }
     m_pane.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, area, this, IDC_WEIGHTS_PANE);
     Refresh();
@@ -253,6 +254,18 @@ void CBlendWeightsWnd::Refresh()
         else
         {
             text.Format("%d blend %s: slot, name, weight", count, count == 1 ? "shape" : "shapes");
+            int still = 0;
+            for (int slot = 0; slot < count; ++slot)
+            {
+                still += MovesHead(slot) ? 0 : 1;
+            }
+            if (still > 0)
+            {
+                CString note;
+                note.Format("; %d made for a head of another vertex count %s not move this one",
+                            still, still == 1 ? "does" : "do");
+                text += note;
+            }
         }
         header->SetWindowText(text);
     }

@@ -170,8 +170,8 @@ CDialogTemplate BlendWeightsTemplate()
     t.m_style = DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     t.m_items = {
         {K::Static, static_cast<int>(IDC_WEIGHTS_HEADER), "Slot, name, weight of every blend shape",
-         7, 7, 248, 8, kLabel | SS_NOPREFIX},
-        {K::Static, static_cast<int>(IDC_WEIGHTS_PANE), "", 7, 19, 248, 168, kChild | SS_GRAYFRAME},
+         7, 4, 248, 16, kLabel | SS_NOPREFIX},
+        {K::Static, static_cast<int>(IDC_WEIGHTS_PANE), "", 7, 22, 248, 165, kChild | SS_GRAYFRAME},
         {K::Button, static_cast<int>(IDC_WEIGHTS_ZERO_ALL), "&Zero All", 7, 193, 50, 14, kButton},
         {K::Button, IDCANCEL, "Close", 205, 193, 50, 14, kButton},
     };

@@ -232,6 +232,9 @@ TEST_F(BlendWeightsTest, TheWindowFollowsAdditionsAndAHeadOfAnotherVertexCount)
     EXPECT_NE(Wnd().GetRowSlider(0)->GetToolTipText().str().find("does not move this head"),
               std::string::npos);
     EXPECT_FALSE(Wnd().GetRowSlider(0)->IsWindowEnabled());
+    EXPECT_EQ(Wnd().GetDlgItem(IDC_WEIGHTS_HEADER)->GetWindowText().str(),
+              "5 blend shapes: slot, name, weight; 5 made for a head of another vertex count do "
+              "not move this one");
     theApp.FitBlendShapes(theApp.m_pHeadMesh);
     Wnd().Refresh();
     EXPECT_TRUE(Wnd().GetRowSlider(0)->IsWindowEnabled());

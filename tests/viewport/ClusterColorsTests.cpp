@@ -17,6 +17,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -74,6 +75,21 @@ protected:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
         return image;
+    }
+
+    // Everything OpenGL's feedback mode returns for one Render: every vertex the frame
+    // sends, in order, with its window position and lit colour.
+    std::vector<GLfloat> Feedback()
+    {
+        wglMakeCurrent(m_wnd.m_hDC, m_wnd.m_hRC);
+        std::vector<GLfloat> buffer(1 << 22);
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        m_wnd.Render();
+        const int count = glRenderMode(GL_RENDER);
+        EXPECT_GE(count, 0) << "the feedback buffer overflowed";
+        buffer.resize(static_cast<size_t>(std::max(count, 0)));
+        return buffer;
     }
 
     // The frame as the colours were drawn before the frame left the cluster faces out:
@@ -227,6 +243,8 @@ TEST_F(ClusterColorsTest, WithNothingToShowTheFrameIsTheFrameWithoutClusters)
         SetMode(lit);
         theApp.m_clusters.RemoveAll();
         const QImage without = Picture();
+        const std::vector<GLfloat> sentWithout = Feedback();
+        ASSERT_FALSE(sentWithout.empty());
         for (const Row& row : rows)
         {
             SCOPED_TRACE(row.name);
@@ -239,6 +257,7 @@ TEST_F(ClusterColorsTest, WithNothingToShowTheFrameIsTheFrameWithoutClusters)
             else
             {
                 EXPECT_EQ(differing, 0);
+                EXPECT_TRUE(Feedback() == sentWithout) << "what the frame sends";
             }
             // The pass puts back what it set: the next frame without it is the same again.
             for (int i = 0; i < theApp.m_clusters.GetSize(); ++i)
