@@ -589,10 +589,27 @@ class EndToEnd:
         time.sleep(0.5)
         xdo("type", "--delay", 5, folder + "/")
         xdo("key", "Return")
-        time.sleep(0.5)
-        xdo("type", "--delay", 5, '"s10.obj" "s2.obj" "noise.obj" "s1.obj"')
-        xdo("key", "Return")
-        wait_for("the file dialog to close", lambda: not window_exists(int(wid)))
+        # The dialog empties its name field once it has gone into the folder, which takes
+        # longer on a busy machine: names typed before that are lost, so they are typed
+        # again (over whatever the field holds) until the dialog closes. Whole paths, so
+        # that they name the same files whether or not the dialog is in the folder yet.
+        names = ("s10.obj", "s2.obj", "noise.obj", "s1.obj")
+        for attempt in range(6):
+            time.sleep(0.5 + attempt)
+            if not window_exists(int(wid)):
+                break
+            focus(int(wid))
+            xdo("key", "ctrl+a")
+            xdo("type", "--delay", 5, " ".join(f'"{os.path.join(folder, n)}"' for n in names))
+            xdo("key", "Return")
+            try:
+                wait_for("the file dialog to close", lambda: not window_exists(int(wid)),
+                         timeout=5 + 5 * attempt)
+                break
+            except Failure:
+                if attempt == 5 or not self.alive():
+                    raise
+                log(f"  the file dialog is still open; the names are typed again")
 
         def summary():
             block = self.map.window(r"^Add Blend Shapes$")
