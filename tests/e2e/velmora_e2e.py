@@ -567,7 +567,9 @@ class EndToEnd:
         log("past the form's three sliders")
         folder = os.path.join(self.work, "set")
         os.makedirs(folder)
-        for name, source in (("s10", "smile"), ("s2", "brow_raise"), ("s1", "jaw_open")):
+        # s10 lands in slot 3, the one the window drives below: a second jaw open, whose move
+        # is large enough to see however little of the head the window leaves uncovered.
+        for name, source in (("s10", "jaw_open"), ("s2", "brow_raise"), ("s1", "smile")):
             shutil.copy(os.path.join(self.assets, source + ".obj"),
                         os.path.join(folder, name + ".obj"))
         with open(os.path.join(folder, "noise.obj"), "wb") as f:
@@ -636,11 +638,18 @@ class EndToEnd:
         # Rows in slot order: Jaw open (0), then s1, s2, s10 (1 to 3); the controls of the
         # last row, slot 3, are the ones the map keeps under the rows' shared ids.
         reference = wait_for("the head", self.lit_head)
+        # Only the part of the head view that the window leaves uncovered (on a small screen
+        # it stands over the view's right side), so that its own slider is not taken for the
+        # head's change.
+        vx, vy, vw, vh = self.view
+        uncovered = (vx, vy, max(0, min(vw, weights.origin[0] - 10 - vx)), vh)
+        if uncovered[2] < vw // 3:
+            raise Failure(f"the weights window covers most of the head view: {weights.origin}")
         sx, sy, sw, sh = weights.rect(1122)
         drag((sx + 5, sy + sh // 2), (sx + sw - 3, sy + sh // 2), steps=30)
         image = wait_for("the head moved by slot 3", lambda: (lambda i: i if difference(
-            i, reference, self.view) > 0.002 else None)(grab()), timeout=60)
-        log(f"  {difference(image, reference, self.view):.2%} of the view changed")
+            i, reference, uncovered) > 0.002 else None)(grab()), timeout=60)
+        log(f"  {difference(image, reference, uncovered):.2%} of the uncovered view changed")
         self.shot("blend-shape-slot-3", image)
         focus(weights.wid)
         xdo("key", "Escape")
