@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QWidget>
 
@@ -88,6 +89,9 @@ private:
     }
 };
 
+bool CheckPath(const QString& path, DWORD flags, BOOL open, CWnd* parent, const CString& caption,
+               bool withQtChecks);
+
 // The Qt dialog with the path checks that Qt's own modes do not make.
 class CQtFileDialog : public QFileDialog
 {
@@ -103,19 +107,83 @@ public:
 
     void accept() override
     {
-        const QStringList files = selectedFiles();
+        const QStringList files = Chosen();
+        const bool several = fileMode() == QFileDialog::ExistingFiles;
         for (const QString& file : files)
         {
-            if (!QFileInfo(file).isDir() && !m_check(file))
+            if (QFileInfo(file).isDir())
+            {
+                continue;
+            }
+            // Qt checks a typed name that its list could not select only in its one-file
+            // modes; with several names such a name would be dropped without a word.
+            if (several && !QFileInfo::exists(file))
+            {
+                CheckPath(file, OFN_FILEMUSTEXIST, TRUE, m_pParentWnd, m_caption, true);
+                return;
+            }
+            if (!m_check(file))
             {
                 return;
             }
         }
+        m_chosen = files;
         QFileDialog::accept();
     }
 
+    // What the dialog was accepted with: in the several-files mode every name typed in the
+    // file name field (as Qt's own field splits them, "a.obj" "b.obj"), whether or not the
+    // list has found it yet; else the files Qt selected.
+    QStringList Chosen() const
+    {
+        if (fileMode() != QFileDialog::ExistingFiles)
+        {
+            return selectedFiles();
+        }
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString text = edit ? edit->text().trimmed() : QString();
+        if (text.isEmpty())
+        {
+            return selectedFiles();
+        }
+        QStringList names;
+        if (!text.contains(QLatin1Char('"')))
+        {
+            names.append(text);
+        }
+        else
+        {
+            const QStringList tokens = text.split(QLatin1Char('"'));
+            for (qsizetype i = 1; i < tokens.size(); i += 2)
+            {
+                if (!tokens[i].isEmpty())
+                {
+                    names.append(tokens[i]);
+                }
+            }
+        }
+        const QDir folder = directory();
+        QStringList files;
+        for (QString name : names)
+        {
+            if (!defaultSuffix().isEmpty() && !QFileInfo(folder, name).isDir() &&
+                !QFileInfo(name).fileName().contains(QLatin1Char('.')))
+            {
+                name += QLatin1Char('.') + defaultSuffix();
+            }
+            files.append(QDir::cleanPath(folder.absoluteFilePath(name)));
+        }
+        return files;
+    }
+
+    const QStringList& Accepted() const { return m_chosen; }
+
+    CWnd* m_pParentWnd = nullptr;
+    CString m_caption;
+
 private:
     std::function<bool(const QString&)> m_check;
+    QStringList m_chosen;
 };
 
 // The framework's checks on a chosen path; their messages as its dialog shows them.
@@ -326,12 +394,14 @@ int CFileDialog::DoModal()
     }
     AfxFitDialogToScreen(&dialog);
     CIconifyGuard guard(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    dialog.m_pParentWnd = parentWnd;
+    dialog.m_caption = caption;
+    if (dialog.exec() != QDialog::Accepted || dialog.Accepted().isEmpty())
     {
         return IDCANCEL;
     }
     m_pathNames.clear();
-    for (const QString& file : dialog.selectedFiles())
+    for (const QString& file : dialog.Accepted())
     {
         m_pathNames.push_back(FromQString(file));
     }

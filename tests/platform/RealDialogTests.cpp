@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -217,3 +218,73 @@ TEST_F(RealDialogTest, ColourPickerOpensOnTheInitialColour)
     EXPECT_EQ(color.GetColor(), RGB(0, 128, 0));
 }
 } // namespace
+
+// With several files allowed, every name typed in the file name field is taken, also one
+// in another folder that the dialog's list has not found (Qt would take only the names its
+// list could select), and a name that does not exist is refused with a message instead of
+// being dropped without a word.
+TEST_F(RealDialogTest, SeveralTypedFilesAreTakenAllAndAMissingOneIsRefused)
+{
+    TempDir dir;
+    TempDir other;
+    dir.Write("a.obj", "v 0 0 0\n");
+    dir.Write("b.obj", "v 0 0 0\n");
+    const std::string elsewhere = other.Write("far.obj", "v 0 0 0\n");
+    CFileDialog file(TRUE, "obj", nullptr,
+                     OFN_EXPLORER | OFN_ENABLESIZING | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST,
+                     "Wavefront polygonal object files (*.obj)|*.obj||");
+    file.m_ofn.lpstrInitialDir = dir.path().c_str();
+    bool acted = false;
+    bool boxSeen = false;
+    QString boxText;
+    bool stillOpen = false;
+    WhenModal(
+        [&](QWidget* modal)
+        {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            // As while a user types: with the field focused the dialog leaves its text as typed.
+            dialog->activateWindow();
+            name->setFocus();
+            PumpUntil([&] { return name->hasFocus(); }, 2000);
+            ASSERT_TRUE(name->hasFocus());
+            // The box that refuses the missing name comes up inside accept(); a second
+            // watcher answers it.
+            WhenModal(
+                [&](QWidget* box)
+                {
+                    boxSeen = box != dialog;
+                    for (QLabel* label : box->findChildren<QLabel*>())
+                    {
+                        boxText += label->text();
+                    }
+                    static_cast<QDialog*>(box)->accept();
+                },
+                &boxSeen);
+            name->setText(QStringLiteral("\"a.obj\" \"missing.obj\""));
+            static_cast<QDialog*>(dialog)->accept();
+            stillOpen = dialog->isVisible();
+            dialog->activateWindow();
+            name->setFocus();
+            PumpUntil([&] { return name->hasFocus(); }, 2000);
+            ASSERT_TRUE(name->hasFocus());
+            name->setText(QString::fromStdString("\"b.obj\" \"" + elsewhere + "\" \"a\""));
+            static_cast<QDialog*>(dialog)->accept();
+        },
+        &acted);
+    EXPECT_EQ(file.DoModal(), IDOK);
+    EXPECT_TRUE(acted);
+    EXPECT_TRUE(boxSeen);
+    EXPECT_TRUE(boxText.contains("missing.obj")) << boxText.toStdString();
+    EXPECT_TRUE(boxText.contains("File not found")) << boxText.toStdString();
+    EXPECT_TRUE(stillOpen);
+    std::vector<std::string> chosen;
+    for (const CString& path : file.GetPathNames())
+    {
+        chosen.push_back(path.str());
+    }
+    EXPECT_EQ(chosen, (std::vector<std::string>{dir.File("b.obj"), elsewhere, dir.File("a.obj")}));
+}
