@@ -389,6 +389,8 @@ TEST(ProfileTest, AbsentValueIsEmptyAndWritesPersist)
 TEST(ProfileTest, TheProgramsNameAndFolderVariableComeFromTheApplication)
 {
     TempDir dir;
+    CProfile::SetApplicationName(""); // an explicit name or folder would come first
+    CProfile::SetFolder("");
     CProfile::SetProgramDefaults("velmora-test-program", "VELMORA_TEST_PROFILE_FOLDER");
     ASSERT_EQ(::setenv("VELMORA_TEST_PROFILE_FOLDER", dir.path().c_str(), 1), 0);
     EXPECT_EQ(CProfile::GetFilePath().str(), dir.File("velmora-test-program.ini"));

@@ -567,7 +567,9 @@ class EndToEnd:
         log("past the form's three sliders")
         folder = os.path.join(self.work, "set")
         os.makedirs(folder)
-        for name, source in (("s10", "smile"), ("s2", "brow_raise"), ("s1", "jaw_open")):
+        # s10 lands in slot 3, the one the window drives below: a second jaw open, whose move
+        # is large enough to see however little of the head the window leaves uncovered.
+        for name, source in (("s10", "jaw_open"), ("s2", "brow_raise"), ("s1", "smile")):
             shutil.copy(os.path.join(self.assets, source + ".obj"),
                         os.path.join(folder, name + ".obj"))
         with open(os.path.join(folder, "noise.obj"), "wb") as f:
@@ -589,10 +591,27 @@ class EndToEnd:
         time.sleep(0.5)
         xdo("type", "--delay", 5, folder + "/")
         xdo("key", "Return")
-        time.sleep(0.5)
-        xdo("type", "--delay", 5, '"s10.obj" "s2.obj" "noise.obj" "s1.obj"')
-        xdo("key", "Return")
-        wait_for("the file dialog to close", lambda: not window_exists(int(wid)))
+        # The dialog empties its name field once it has gone into the folder, which takes
+        # longer on a busy machine: names typed before that are lost, so they are typed
+        # again (over whatever the field holds) until the dialog closes. Whole paths, so
+        # that they name the same files whether or not the dialog is in the folder yet.
+        names = ("s10.obj", "s2.obj", "noise.obj", "s1.obj")
+        for attempt in range(6):
+            time.sleep(0.5 + attempt)
+            if not window_exists(int(wid)):
+                break
+            focus(int(wid))
+            xdo("key", "ctrl+a")
+            xdo("type", "--delay", 5, " ".join(f'"{os.path.join(folder, n)}"' for n in names))
+            xdo("key", "Return")
+            try:
+                wait_for("the file dialog to close", lambda: not window_exists(int(wid)),
+                         timeout=5 + 5 * attempt)
+                break
+            except Failure:
+                if attempt == 5 or not self.alive():
+                    raise
+                log(f"  the file dialog is still open; the names are typed again")
 
         def summary():
             block = self.map.window(r"^Add Blend Shapes$")
@@ -619,11 +638,18 @@ class EndToEnd:
         # Rows in slot order: Jaw open (0), then s1, s2, s10 (1 to 3); the controls of the
         # last row, slot 3, are the ones the map keeps under the rows' shared ids.
         reference = wait_for("the head", self.lit_head)
+        # Only the part of the head view that the window leaves uncovered (on a small screen
+        # it stands over the view's right side), so that its own slider is not taken for the
+        # head's change.
+        vx, vy, vw, vh = self.view
+        uncovered = (vx, vy, max(0, min(vw, weights.origin[0] - 10 - vx)), vh)
+        if uncovered[2] < vw // 3:
+            raise Failure(f"the weights window covers most of the head view: {weights.origin}")
         sx, sy, sw, sh = weights.rect(1122)
         drag((sx + 5, sy + sh // 2), (sx + sw - 3, sy + sh // 2), steps=30)
         image = wait_for("the head moved by slot 3", lambda: (lambda i: i if difference(
-            i, reference, self.view) > 0.002 else None)(grab()), timeout=60)
-        log(f"  {difference(image, reference, self.view):.2%} of the view changed")
+            i, reference, uncovered) > 0.002 else None)(grab()), timeout=60)
+        log(f"  {difference(image, reference, uncovered):.2%} of the uncovered view changed")
         self.shot("blend-shape-slot-3", image)
         focus(weights.wid)
         xdo("key", "Escape")
