@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 
 // ---------------------------------------------------------------- names and order
@@ -125,9 +127,14 @@ CString OneParagraph(const CString& text)
 // ---------------------------------------------------------------- the read of one file
 
 // The read of one file of the set on a worker (the head does not change while the set's
-// modal progress runs): when its counts are the head's, its faces are compared with the
-// head's, and when they are the same its deltas are made there too and the target mesh
-// freed, so that a file read and waiting for its turn holds only its deltas.
+// modal progress runs). First the read matches its faces with the head's as it goes
+// (CMesh::MatchFacesWith) and keeps only vertices and normals; when that read is clean
+// (no problem, every counted line read), has the head's counts and faces and is not the
+// head renumbered, its deltas are made from it and the mesh freed. Anything else is read
+// again whole, as New blend shape reads it, and checked as New blend shape checks it:
+// its faces compared with the head's, and, when they are the same and it fits, its
+// deltas made and the mesh freed, so that a file read and waiting for its turn holds
+// only its deltas, and a refused one keeps its mesh for the message.
 class CBlendShapeReadJob : public CObjReadJob
 {
 public:
@@ -138,6 +145,21 @@ public:
 
     void Run() override
     {
+        try
+        {
+            if (RunMatchingFaces())
+            {
+                return;
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            // The whole read below says what the memory is short of, as ever.
+            ReleaseBlendShape(m_pRecord);
+            m_pRecord = nullptr;
+        }
+        m_reader.m_pFacesToMatch = nullptr;
+        CFullReadTurn turn;
         CObjReadJob::Run();
         const CMesh* target = m_reader.m_pMesh;
         if (!m_pHead || !target || target->m_nVertices != m_pHead->m_nVertices ||
@@ -153,17 +175,27 @@ public:
             {
                 return; // refused: the mesh stays for the message
             }
-            m_pRecord = new BlendShape;
-            m_pRecord->m_fileName = m_path;
-            m_pRecord->m_name = BlendShapeNameFromPath(m_path);
-            m_pRecord->m_pTargetMesh = m_reader.Detach();
-            m_nMade = MakeBlendShapeDeltas(*m_pRecord, *m_pHead);
-            ReleaseBlendShapeTarget(m_pRecord);
+            MakeRecord();
         }
         catch (const std::bad_alloc&)
         {
             m_bCompareOutOfMemory = true;
         }
+    }
+
+    // The read that matches faces: the bytes of its vertices and normals, which become
+    // the deltas (no more than the whole read would take). A read in flight thus holds
+    // little more than its deltas, and a read for each core fits in the pool's budget.
+    double EstimatedBytes() const override
+    {
+        const double whole = CObjReadJob::EstimatedBytes();
+        if (!m_pHead)
+        {
+            return whole;
+        }
+        const double matched = sizeof(CVector3) *
+                               (static_cast<double>(m_pHead->m_nVertices) + m_pHead->m_nNormals);
+        return std::min(whole, matched);
     }
 
     double HeldBytes() const override
@@ -176,6 +208,87 @@ public:
         return CObjReadJob::HeldBytes();
     }
 
+private:
+    // The whole reads a set falls back to hold about three times what the pool counts
+    // for a read that matches faces: a few at a time, so that a set of misfits stays
+    // within the memory the pool allows.
+    class CFullReadTurn
+    {
+    public:
+        static constexpr int kAtOnce = 3;
+        CFullReadTurn()
+        {
+            std::unique_lock<std::mutex> lock(Mutex());
+            Changed().wait(lock, [] { return Running() < kAtOnce; });
+            ++Running();
+        }
+        ~CFullReadTurn()
+        {
+            {
+                std::lock_guard<std::mutex> lock(Mutex());
+                --Running();
+            }
+            Changed().notify_one();
+        }
+        CFullReadTurn(const CFullReadTurn&) = delete;
+        CFullReadTurn& operator=(const CFullReadTurn&) = delete;
+
+    private:
+        static std::mutex& Mutex()
+        {
+            static std::mutex mutex;
+            return mutex;
+        }
+        static std::condition_variable& Changed()
+        {
+            static std::condition_variable changed;
+            return changed;
+        }
+        static int& Running()
+        {
+            static int running = 0;
+            return running;
+        }
+    };
+
+    // True when the read that matches faces settled the file: it fits, and m_pRecord has
+    // its deltas (or m_nMade says why not). False: the file is to be read whole.
+    bool RunMatchingFaces()
+    {
+        if (!m_pHead || m_pHead->m_nVertices == 0 || m_pHead->m_nFaces == 0)
+        {
+            return false;
+        }
+        m_reader.m_pFacesToMatch = m_pHead;
+        CObjReadJob::Run();
+        const CMesh* target = m_reader.m_pMesh;
+        const CObjReader& r = m_reader;
+        if (!target || !r.m_error.IsEmpty() || r.m_bOutOfMemory || r.m_nProblems != 0 ||
+            !r.m_problems.empty() || target->m_nVertices != r.m_nVertexLines ||
+            target->m_nNormals != r.m_nNormalLines || target->m_nTexCoords != r.m_nTexCoordLines ||
+            target->m_nFaces != r.m_nFaceLines || target->m_nVertices != m_pHead->m_nVertices ||
+            target->m_nNormals != m_pHead->m_nNormals ||
+            target->GetFirstFaceDifference() >= 0 || ArePermutedVertices(*m_pHead, *target))
+        {
+            return false;
+        }
+        m_topology = CTopologyComparison{};
+        m_bCompared = true;
+        MakeRecord();
+        return true;
+    }
+
+    void MakeRecord()
+    {
+        m_pRecord = new BlendShape;
+        m_pRecord->m_fileName = m_path;
+        m_pRecord->m_name = BlendShapeNameFromPath(m_path);
+        m_pRecord->m_pTargetMesh = m_reader.Detach();
+        m_nMade = MakeBlendShapeDeltas(*m_pRecord, *m_pHead);
+        ReleaseBlendShapeTarget(m_pRecord);
+    }
+
+public:
     const CMesh* m_pHead;
     CTopologyComparison m_topology;
     bool m_bCompared = false;

@@ -24,7 +24,9 @@ struct BlendShape
 // The deltas of the record's target against head, as registration makes them (the target
 // is centred first); safe on any thread while head does not change. 0, -1 when there is
 // no target or its vertex or normal count is not head's, or kBlendShapeOutOfMemory
-// (nothing made, the target not moved).
+// (nothing made, the target not moved). A target read matching the head's faces
+// (CMesh::MatchFacesWith) gives its own vertex and normal arrays as the deltas, the same
+// values, and keeps neither.
 int MakeBlendShapeDeltas(BlendShape& blendShape, const CMesh& head);
 
 // Frees the record with everything it owns: its two delta arrays, its target mesh and its

@@ -70,6 +70,31 @@ int MakeBlendShapeDeltas(BlendShape& blendShape, const CMesh& head)
     {
         return -1;
     }
+    if (target->CanHandOutVectors())
+    {
+        // A target read matching the head's faces keeps only its vertices and normals:
+        // the same differences are made in its own arrays, which then become the deltas.
+        target->Center();
+        bool finite = true;
+        CVector3* vertices = target->m_vertices;
+        for (int i = 0; i < nV; ++i)
+        {
+            const CVector3 d = vertices[i] - head.GetVertex(i);
+            vertices[i] = d;
+            finite = finite && std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
+        }
+        CVector3* normals = target->m_normals;
+        for (int i = 0; i < nN; ++i)
+        {
+            normals[i] = normals[i] - head.GetNormal(i);
+        }
+        blendShape.m_vertexDeltas = target->TakeVertices();
+        blendShape.m_normalDeltas = target->TakeNormals();
+        blendShape.m_nVertexDeltas = blendShape.m_vertexDeltas ? nV : 0;
+        blendShape.m_nNormalDeltas = blendShape.m_normalDeltas ? nN : 0;
+        blendShape.m_bFiniteDeltas = finite;
+        return 0;
+    }
     // Sizes from the file: new[] that says so instead of throwing.
     CVector3* vertexDeltas = nV > 0 ? new (std::nothrow) CVector3[nV] : nullptr;
     CVector3* normalDeltas = nN > 0 ? new (std::nothrow) CVector3[nN] : nullptr;

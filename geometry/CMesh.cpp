@@ -260,6 +260,13 @@ CMesh::~CMesh()
         DeleteSlots(m_faceTexCoords, m_nSlots);
         DeleteSlots(m_faceNormals, m_nSlots);
     }
+    if (m_pFacesToMatch)
+    {
+        delete[] m_vertices;
+        delete[] m_normals;
+        m_vertices = nullptr;
+        m_normals = nullptr;
+    }
     // Before FinishAppending only the appended vectors exist.
     DeleteVectors(m_vertices, m_bElementsComplete ? m_nVertexCapacity : m_nVertices,
                   m_nVertexCapacity, owned);
@@ -353,6 +360,16 @@ void CMesh::AllocateForAppending(int nFaces, int nVertices, int nNormals, int nT
     m_nFaces = 0;
     m_nFaceTexCoords = 0;
     m_nFaceNormals = 0;
+    if (m_pFacesToMatch)
+    {
+        // Only the vertices and normals are kept.
+        m_nFirstFaceDifference = -1;
+        m_vertices = nVertices > 0 ? new CVector3[static_cast<size_t>(nVertices)] : nullptr;
+        m_nVertexCapacity = nVertices;
+        m_normals = nNormals > 0 ? new CVector3[static_cast<size_t>(nNormals)] : nullptr;
+        m_nNormalCapacity = nNormals;
+        return;
+    }
     m_faceSizes.Reserve(nFaces);
     if (AllocateSmall(nFaces, nVertices, nNormals, nTexCoords))
     {
@@ -384,8 +401,12 @@ void CMesh::FinishAppending()
     {
         return;
     }
-    ConstructVectors(m_vertices, m_nVertices, m_nVertexCapacity);
-    ConstructVectors(m_normals, m_nNormals, m_nNormalCapacity);
+    if (!m_pFacesToMatch)
+    {
+        // A mesh that matches faces has them from new[], made already.
+        ConstructVectors(m_vertices, m_nVertices, m_nVertexCapacity);
+        ConstructVectors(m_normals, m_nNormals, m_nNormalCapacity);
+    }
     ConstructVectors(m_texCoords, m_nTexCoords, m_nTexCoordCapacity);
     m_bElementsComplete = true;
 }
@@ -411,8 +432,70 @@ void CMesh::NewIndexBlock(int n)
     m_nNextBlockSize = std::min(m_nNextBlockSize * 2, kMaxBlock);
 }
 
+void CMesh::MatchFace(int n, const int* oneBased)
+{
+    const int f = m_nFaces++;
+    if (m_nFirstFaceDifference >= 0)
+    {
+        return;
+    }
+    const CMesh& reference = *m_pFacesToMatch;
+    bool same = f < reference.m_nFaces && reference.m_faceSizes[f] == n;
+    const int* list = same ? reference.m_faceVertices[f] : nullptr;
+    same = same && list != nullptr;
+    for (int i = 0; same && i < n; ++i)
+    {
+        same = list[i] == oneBased[i] - 1;
+    }
+    if (!same)
+    {
+        m_nFirstFaceDifference = f;
+    }
+}
+
+CVector3* CMesh::TakeVertices()
+{
+    if (!CanHandOutVectors())
+    {
+        return nullptr;
+    }
+    CVector3* vertices = m_vertices;
+    m_vertices = nullptr;
+    m_nVertices = 0;
+    m_nVertexCapacity = 0;
+    return vertices;
+}
+
+CVector3* CMesh::TakeNormals()
+{
+    if (!CanHandOutVectors())
+    {
+        return nullptr;
+    }
+    CVector3* normals = m_normals;
+    m_normals = nullptr;
+    m_nNormals = 0;
+    m_nNormalCapacity = 0;
+    return normals;
+}
+
+int CMesh::GetFirstFaceDifference() const
+{
+    if (m_nFirstFaceDifference >= 0)
+    {
+        return m_nFirstFaceDifference;
+    }
+    const int nReference = m_pFacesToMatch ? m_pFacesToMatch->m_nFaces : 0;
+    return m_nFaces == nReference ? -1 : std::min(m_nFaces, nReference);
+}
+
 void CMesh::AddFace(int n, const int* indices)
 {
+    if (m_pFacesToMatch)
+    {
+        MatchFace(n, indices);
+        return;
+    }
     int* list = NewIndexList(n, indices);
     m_faceSizes.Add(static_cast<WORD>(n));
     m_faceVertices[m_nFaces++] = list;
@@ -420,7 +503,7 @@ void CMesh::AddFace(int n, const int* indices)
 
 void CMesh::AddFaceTexCoords(int n, const int* indices)
 {
-    if (m_nFaces < 1)
+    if (m_nFaces < 1 || m_pFacesToMatch)
     {
         return;
     }
@@ -434,7 +517,7 @@ void CMesh::AddFaceTexCoords(int n, const int* indices)
 
 void CMesh::AddFaceNormals(int n, const int* indices)
 {
-    if (m_nFaces < 1)
+    if (m_nFaces < 1 || m_pFacesToMatch)
     {
         return;
     }

@@ -49,9 +49,14 @@ public:
         new (m_vertices + m_nVertices++) CVector3(x, y, z);
     }
     void AddNormal(float x, float y, float z) { new (m_normals + m_nNormals++) CVector3(x, y, z); }
+    // A mesh that matches faces keeps no texture coordinates: it only counts them.
     void AddTexCoord(float u, float v, float w)
     {
-        new (m_texCoords + m_nTexCoords++) CVector3(u, v, w);
+        if (m_texCoords)
+        {
+            new (m_texCoords + m_nTexCoords) CVector3(u, v, w);
+        }
+        ++m_nTexCoords;
     }
     // indices are n 1-based values owned by the caller; the mesh stores a 0-based copy.
     void AddFace(int n, const int* indices);
@@ -65,6 +70,11 @@ public:
     // in one step: the reader's way for a face of n >= 1 corners.
     void AddFaceWithLists(int n, const int* vertices, const int* texCoords, const int* normals)
     {
+        if (m_pFacesToMatch)
+        {
+            MatchFace(n, vertices);
+            return;
+        }
         int* list = TakeIndices(n * (1 + (texCoords != nullptr) + (normals != nullptr)));
         CopyZeroBased(list, vertices, n);
         m_faceSizes.Add(static_cast<WORD>(n));
@@ -85,6 +95,31 @@ public:
         }
         ++m_nFaces;
     }
+
+    // Before AllocateForAppending: the faces appended are not kept but compared, face for
+    // face, with reference's vertex lists (which must stay as they are until the last
+    // face is appended), and texture coordinates are counted, not kept. The mesh then
+    // holds only its vertices and normals, and m_nFaces counts the faces appended; its
+    // slot arrays and m_faceSizes stay empty, so it is fit for the box, Center and the
+    // positions, never for drawing. The blend-shape targets of a head are read so, to hold
+    // little more than their deltas while they are read.
+    void MatchFacesWith(const CMesh* reference) { m_pFacesToMatch = reference; }
+    bool IsMatchingFaces() const { return m_pFacesToMatch != nullptr; }
+    // For a mesh that matches faces: the first face appended (0-based) whose corner count
+    // or vertex list is not the reference's face's, or the reference's face count when
+    // every face appended was the same but there were fewer; -1 when the faces are the
+    // reference's. As CompareTopology's first difference for the same lists.
+    int GetFirstFaceDifference() const;
+    // A mesh that matches faces has its vertex and normal arrays from new[]: when every
+    // element of both was appended, Take hands one out (to be freed with delete[]) and
+    // leaves the mesh without it (count 0). Null, the mesh unchanged, otherwise.
+    bool CanHandOutVectors() const
+    {
+        return m_pFacesToMatch && m_bElementsComplete && m_nVertices == m_nVertexCapacity &&
+               m_nNormals == m_nNormalCapacity;
+    }
+    CVector3* TakeVertices();
+    CVector3* TakeNormals();
 
     // Box over the m_nVertices vertices, starting from (1e6, 1e6, 1e6) and
     // (-1e6, -1e6, -1e6); stored in m_bboxMin and m_bboxMax. False, and min and max
@@ -146,6 +181,8 @@ public:
 
 private:
     int* NewIndexList(int n, const int* oneBased);
+    // A face appended to a mesh that matches faces: counted and compared.
+    void MatchFace(int n, const int* oneBased);
     // Room for n >= 0 indices in the current block, or in a new one.
     int* TakeIndices(int n)
     {
@@ -191,4 +228,7 @@ private:
     int m_nTexCoordCapacity;
     // False between AllocateForAppending and FinishAppending.
     bool m_bElementsComplete;
+    // Set by MatchFacesWith; the first face that differed from it, -1 while none has.
+    const CMesh* m_pFacesToMatch = nullptr;
+    int m_nFirstFaceDifference = -1;
 };

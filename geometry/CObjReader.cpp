@@ -100,6 +100,7 @@ void CObjReader::ReportLoneCarriageReturns(const char* begin, const char* end, s
 void CObjReader::ReadSource(CObjSource& source)
 {
     NewMesh();
+    m_pMesh->MatchFacesWith(m_pFacesToMatch);
     m_nFaceLines = 0;
     m_nVertexLines = 0;
     m_nNormalLines = 0;
@@ -116,50 +117,81 @@ void CObjReader::ReadSource(CObjSource& source)
                                  kPadding);
         bool first = true;
         size_t carriageReturnsLeft = 64 * 1024;
-        ScanChunks(
-            source, buffer,
-            [this, &first, &carriageReturnsLeft](char* begin, char* end)
-            {
-                if (carriageReturnsLeft > 0)
+        if (m_pFacesToMatch)
+        {
+            // One pass: the counts are the reference's, which the lines must then match
+            // exactly (a line beyond them is a problem, one short of them an element
+            // count below the counted one).
+            m_nFaceLines = m_pFacesToMatch->m_nFaces;
+            m_nVertexLines = m_pFacesToMatch->m_nVertices;
+            m_nNormalLines = m_pFacesToMatch->m_nNormals;
+            m_nTexCoordLines = m_pFacesToMatch->m_nTexCoords;
+        }
+        else
+        {
+            ScanChunks(
+                source, buffer,
+                [this, &first, &carriageReturnsLeft](char* begin, char* end)
                 {
-                    ReportLoneCarriageReturns(begin, end, carriageReturnsLeft);
-                }
-                if (first)
+                    if (carriageReturnsLeft > 0)
+                    {
+                        ReportLoneCarriageReturns(begin, end, carriageReturnsLeft);
+                    }
+                    if (first)
+                    {
+                        // Only the first line may start with a byte-order mark.
+                        first = false;
+                        char* newline = static_cast<char*>(std::memchr(begin, '\n', end - begin));
+                        SkipByteOrderMark(begin, newline);
+                        CountLineInPlace(begin, newline);
+                        begin = newline + 1;
+                    }
+                    CountChunk(begin, end);
+                },
+                [this, &first, &carriageReturnsLeft](char* begin, char* end)
                 {
-                    // Only the first line may start with a byte-order mark.
+                    if (carriageReturnsLeft > 0)
+                    {
+                        ReportLoneCarriageReturns(begin, end, carriageReturnsLeft);
+                    }
+                    if (first)
+                    {
+                        SkipByteOrderMark(begin, end);
+                    }
+                    CountLineInPlace(begin, end);
+                },
+                [&first, &carriageReturnsLeft]()
+                {
                     first = false;
-                    char* newline = static_cast<char*>(std::memchr(begin, '\n', end - begin));
-                    SkipByteOrderMark(begin, newline);
-                    CountLineInPlace(begin, newline);
-                    begin = newline + 1;
-                }
-                CountChunk(begin, end);
-            },
-            [this, &first, &carriageReturnsLeft](char* begin, char* end)
-            {
-                if (carriageReturnsLeft > 0)
-                {
-                    ReportLoneCarriageReturns(begin, end, carriageReturnsLeft);
-                }
-                if (first)
-                {
-                    SkipByteOrderMark(begin, end);
-                }
-                CountLineInPlace(begin, end);
-            },
-            [&first, &carriageReturnsLeft]()
-            {
-                first = false;
-                carriageReturnsLeft = 0;
-            });
-        source.Rewind();
+                    carriageReturnsLeft = 0;
+                });
+            source.Rewind();
+        }
         m_pMesh->AllocateForAppending(m_nFaceLines, m_nVertexLines, m_nNormalLines,
                                       m_nTexCoordLines);
         m_nLine = 0;
+        // Without the counting pass the lone carriage returns are looked for here, before
+        // the parsing puts nulls in the lines.
+        if (!m_pFacesToMatch)
+        {
+            carriageReturnsLeft = 0;
+        }
         ScanChunks(
-            source, buffer, [this](char* begin, char* end) { ParseChunk(begin, end); },
-            [this](char* begin, char* end)
+            source, buffer,
+            [this, &carriageReturnsLeft](char* begin, char* end)
             {
+                if (carriageReturnsLeft > 0)
+                {
+                    ReportLoneCarriageReturns(begin, end, carriageReturnsLeft);
+                }
+                ParseChunk(begin, end);
+            },
+            [this, &carriageReturnsLeft](char* begin, char* end)
+            {
+                if (carriageReturnsLeft > 0)
+                {
+                    ReportLoneCarriageReturns(begin, end, carriageReturnsLeft);
+                }
                 ++m_nLine;
                 ParseLineInPlace(begin, end);
             },
@@ -196,7 +228,7 @@ double CObjReader::MeshBytes() const
     // the file has elements for.
     double corners = 4.0;
     double lists = 1.0 + (m_nTexCoordLines > 0 ? 1.0 : 0.0) + (m_nNormalLines > 0 ? 1.0 : 0.0);
-    if (mesh.m_nFaces > 0)
+    if (mesh.m_nFaces > 0 && !mesh.IsMatchingFaces())
     {
         long long sum = 0;
         for (int f = 0; f < mesh.m_nFaces; ++f)

@@ -117,6 +117,15 @@ public:
     // Parsing-pass step: t[0] .. t[n - 1] are the line's tokens, t[n] is null.
     void ParseLine(int n, char** t);
 
+    // When set, every read makes a mesh that matches its faces with this one's
+    // (CMesh::MatchFacesWith): vertices and normals kept, faces compared, texture
+    // coordinates counted; and it reads in one pass, taking this mesh's element and face
+    // counts for the counted ones. The lines are parsed, checked and reported as ever, so
+    // a read with no problem whose element and face counts are the counted ones read
+    // exactly what a read without it would; any other is to be read again without it
+    // (DropDanglingFaces has no faces to drop, and the counts are not the file's).
+    const CMesh* m_pFacesToMatch = nullptr;
+
     int m_nFaceLines;
     int m_nVertexLines;
     int m_nNormalLines;

@@ -130,6 +130,11 @@ CTopologyComparison CompareTopology(const CMesh& head, const CMesh& target)
     return result;
 }
 
+bool ArePermutedVertices(const CMesh& head, const CMesh& target)
+{
+    return IsPermutation(head, target);
+}
+
 CString FaceVertexText(const CMesh& mesh, int f, int nShown)
 {
     if (f < 0 || f >= mesh.m_nFaces)

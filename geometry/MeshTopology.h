@@ -31,6 +31,9 @@ struct CTopologyComparison
 };
 
 CTopologyComparison CompareTopology(const CMesh& head, const CMesh& target);
+// CompareTopology's permuted vertices alone, for a target whose faces were compared as
+// it was read (CMesh::MatchFacesWith) and which keeps none.
+bool ArePermutedVertices(const CMesh& head, const CMesh& target);
 
 // Face f's vertex indices as an OBJ file numbers them (from 1), separated by spaces; past
 // nShown corners the rest is left out and the corner count given ("1 2 3 ... (40 corners)").

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -138,4 +139,94 @@ TEST(TopologyTest, FaceVertexTextNumbersAsTheFileDoes)
     EXPECT_EQ(FaceVertexText(*mesh, 1).str(), "1 2 3 4 5 6 7 8 ... (12 corners)");
     EXPECT_EQ(FaceVertexText(*mesh, 1, 12).str(), "1 2 3 4 5 6 7 8 9 10 11 12");
     EXPECT_EQ(FaceVertexText(*mesh, 2).str(), "no face");
+}
+
+// A read that matches its faces with the head's (the blend-shape set's first read) is
+// taken only when it is clean: no problem, every count the head's. Then it must have read
+// exactly what a whole read reads, and its first differing face be CompareTopology's;
+// any other read is read again whole, so it need only not pass as clean.
+TEST(TopologyTest, AReadMatchingFacesIsCleanOnlyWhenItReadWhatAWholeReadReads)
+{
+    const std::string elements = "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nv 1 1 0\n"
+                                 "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                                 "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n";
+    const std::string faces = "f 1/1/1 2/2/2 5/3/5\nf 2/2/2 3/3/3 5/3/5\nf 3/3/3 4/4/4 5/3/5\n";
+    std::unique_ptr<CMesh> head = Head(elements + faces);
+    const std::string moved = "v 0 0 1\nv 2 0 0.5\nv 2 2 0\nv 0 2 0\nv 1 1.25 0.125\n"
+                              "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                              "vn 0 0 1\nvn 0.6 0 0.8\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool clean;
+    };
+    const Case cases[] = {
+        {"the head itself", elements + faces, true},
+        {"positions and normals moved", moved + faces, true},
+        {"faces without lists", moved + "f 1 2 5\nf 2 3 5\nf 3 4 5\n", true},
+        {"a byte-order mark, CRLF lines",
+         "\xEF\xBB\xBF" + std::string("v 0 0 1\r\nv 2 0 0\r\nv 2 2 0\r\nv 0 2 0\r\nv 1 1 0\r\n"
+                                      "vt 0 0\r\nvt 1 0\r\nvt 1 1\r\nvt 0 1\r\n"
+                                      "vn 0 0 1\r\nvn 0 0 1\r\nvn 0 0 1\r\nvn 0 0 1\r\nvn 0 0 1\r\n"
+                                      "f 1 2 5\r\nf 2 3 5\r\nf 3 4 5\r\n"),
+         true},
+        {"the second face another", moved + "f 1 2 5\nf 3 2 5\nf 3 4 5\n", true},
+        {"a quad for a triangle", moved + "f 1 2 5\nf 2 3 4 5\nf 3 4 5\n", true},
+        {"the head renumbered",
+         "v 2 2 0\nv 0 0 0\nv 1 1 0\nv 2 0 0\nv 0 2 0\n" + elements.substr(elements.find("vt")) +
+             "f 2 4 3\nf 4 1 3\nf 1 5 3\n",
+         true},
+        {"a face fewer", moved + "f 1 2 5\nf 2 3 5\n", false},
+        {"a face more", moved + faces + "f 1 2 3\n", false},
+        {"a vertex more", "v 0 0 0\n" + moved + faces, false},
+        {"a normal fewer", elements.substr(0, elements.rfind("vn")) + faces, false},
+        {"a texture coordinate more", "vt 0.5 0.5\n" + moved + faces, false},
+        {"a texture coordinate that is no number",
+         "vt abc 0\n" + elements.substr(0, elements.rfind("vt 0 1\n")) +
+             elements.substr(elements.rfind("vt 0 1\n") + 7) + faces,
+         false},
+        {"a normal index out of range", moved + "f 1/1/1 2/2/9 5/3/5\nf 2 3 5\nf 3 4 5\n", false},
+        {"lone carriage returns", "v 0 0 0\rv 2 0 0\n" + elements.substr(8) + faces, false},
+        {"a vertex with one number", "v 1\n" + elements.substr(8) + faces, false},
+        {"a face out of range", moved + "f 1 2 5\nf 2 3 6\nf 3 4 5\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CObjReader whole;
+        whole.LoadFromMemory(c.text.data(), c.text.size());
+        CObjReader matching;
+        matching.m_pFacesToMatch = head.get();
+        matching.LoadFromMemory(c.text.data(), c.text.size());
+        const CMesh* w = whole.m_pMesh;
+        const CMesh* m = matching.m_pMesh;
+        ASSERT_TRUE(w && m);
+        const bool clean =
+            matching.m_nProblems == 0 && matching.m_error.IsEmpty() &&
+            m->m_nVertices == matching.m_nVertexLines && m->m_nNormals == matching.m_nNormalLines &&
+            m->m_nTexCoords == matching.m_nTexCoordLines && m->m_nFaces == matching.m_nFaceLines &&
+            m->m_nVertices == head->m_nVertices && m->m_nNormals == head->m_nNormals;
+        EXPECT_EQ(clean, c.clean);
+        EXPECT_TRUE(m->IsMatchingFaces());
+        if (!clean)
+        {
+            continue;
+        }
+        EXPECT_EQ(whole.m_nProblems, 0);
+        ASSERT_EQ(w->m_nVertices, m->m_nVertices);
+        ASSERT_EQ(w->m_nNormals, m->m_nNormals);
+        EXPECT_EQ(w->m_nTexCoords, m->m_nTexCoords);
+        EXPECT_EQ(w->m_nFaces, m->m_nFaces);
+        for (int i = 0; i < m->m_nVertices; ++i)
+        {
+            EXPECT_EQ(std::memcmp(&w->m_vertices[i].x, &m->m_vertices[i].x, 3 * sizeof(float)), 0);
+        }
+        for (int i = 0; i < m->m_nNormals; ++i)
+        {
+            EXPECT_EQ(std::memcmp(&w->m_normals[i].x, &m->m_normals[i].x, 3 * sizeof(float)), 0);
+        }
+        EXPECT_EQ(m->GetFirstFaceDifference(), CompareTopology(*head, *w).m_nFirstDifference);
+        EXPECT_EQ(ArePermutedVertices(*head, *m), CompareTopology(*head, *w).m_bPermutedVertices);
+    }
 }
