@@ -129,8 +129,9 @@ CString OneParagraph(const CString& text)
 // The read of one file of the set on a worker (the head does not change while the set's
 // modal progress runs). First the read matches its faces with the head's as it goes
 // (CMesh::MatchFacesWith) and keeps only vertices and normals; when that read is clean
-// (no problem, every counted line read), has the head's counts and faces and is not the
-// head renumbered, its deltas are made from it and the mesh freed. Anything else is read
+// (no problem, every counted line read) and has the head's counts and faces, its deltas
+// are made in its own arrays (MakeMatchedBlendShapeDeltas, which also tells the head
+// renumbered from a target in one pass) and the mesh freed. Anything else is read
 // again whole, as New blend shape reads it, and checked as New blend shape checks it:
 // its faces compared with the head's, and, when they are the same and it fits, its
 // deltas made and the mesh freed, so that a file read and waiting for its turn holds
@@ -268,13 +269,24 @@ private:
             target->m_nNormals != r.m_nNormalLines || target->m_nTexCoords != r.m_nTexCoordLines ||
             target->m_nFaces != r.m_nFaceLines || target->m_nVertices != m_pHead->m_nVertices ||
             target->m_nNormals != m_pHead->m_nNormals ||
-            target->GetFirstFaceDifference() >= 0 || ArePermutedVertices(*m_pHead, *target))
+            target->GetFirstFaceDifference() >= 0)
         {
             return false;
         }
+        m_pRecord = new BlendShape;
+        m_pRecord->m_fileName = m_path;
+        m_pRecord->m_name = BlendShapeNameFromPath(m_path);
+        m_pRecord->m_pTargetMesh = m_reader.Detach();
+        if (MakeMatchedBlendShapeDeltas(*m_pRecord, *m_pHead) != 0)
+        {
+            ReleaseBlendShape(m_pRecord);
+            m_pRecord = nullptr;
+            return false;
+        }
+        m_nMade = 0;
+        ReleaseBlendShapeTarget(m_pRecord);
         m_topology = CTopologyComparison{};
         m_bCompared = true;
-        MakeRecord();
         return true;
     }
 

@@ -24,10 +24,14 @@ struct BlendShape
 // The deltas of the record's target against head, as registration makes them (the target
 // is centred first); safe on any thread while head does not change. 0, -1 when there is
 // no target or its vertex or normal count is not head's, or kBlendShapeOutOfMemory
-// (nothing made, the target not moved). A target read matching the head's faces
-// (CMesh::MatchFacesWith) gives its own vertex and normal arrays as the deltas, the same
-// values, and keeps neither.
+// (nothing made, the target not moved).
 int MakeBlendShapeDeltas(BlendShape& blendShape, const CMesh& head);
+// The same deltas for a target read matching the head's faces (CMesh::MatchFacesWith)
+// with the head's counts, made in its own vertex and normal arrays, which become the
+// record's (the target keeps neither): 0. -1, nothing made, when the target is not such
+// a mesh, or when CompareTopology could find it the head renumbered; its positions are
+// then no longer the file's, so the file is to be read again.
+int MakeMatchedBlendShapeDeltas(BlendShape& blendShape, const CMesh& head);
 
 // Frees the record with everything it owns: its two delta arrays, its target mesh and its
 // strings. A null record is nothing to free.

@@ -3,6 +3,7 @@
 #include "BlendShape.h"
 #include "CMesh.h"
 #include "Cluster.h"
+#include "MeshTopology.h"
 #include "VelmoraApp.h"
 
 #include <algorithm>
@@ -70,31 +71,6 @@ int MakeBlendShapeDeltas(BlendShape& blendShape, const CMesh& head)
     {
         return -1;
     }
-    if (target->CanHandOutVectors())
-    {
-        // A target read matching the head's faces keeps only its vertices and normals:
-        // the same differences are made in its own arrays, which then become the deltas.
-        target->Center();
-        bool finite = true;
-        CVector3* vertices = target->m_vertices;
-        for (int i = 0; i < nV; ++i)
-        {
-            const CVector3 d = vertices[i] - head.GetVertex(i);
-            vertices[i] = d;
-            finite = finite && std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
-        }
-        CVector3* normals = target->m_normals;
-        for (int i = 0; i < nN; ++i)
-        {
-            normals[i] = normals[i] - head.GetNormal(i);
-        }
-        blendShape.m_vertexDeltas = target->TakeVertices();
-        blendShape.m_normalDeltas = target->TakeNormals();
-        blendShape.m_nVertexDeltas = blendShape.m_vertexDeltas ? nV : 0;
-        blendShape.m_nNormalDeltas = blendShape.m_normalDeltas ? nN : 0;
-        blendShape.m_bFiniteDeltas = finite;
-        return 0;
-    }
     // Sizes from the file: new[] that says so instead of throwing.
     CVector3* vertexDeltas = nV > 0 ? new (std::nothrow) CVector3[nV] : nullptr;
     CVector3* normalDeltas = nN > 0 ? new (std::nothrow) CVector3[nN] : nullptr;
@@ -118,6 +94,49 @@ int MakeBlendShapeDeltas(BlendShape& blendShape, const CMesh& head)
     {
         normalDeltas[i] = target->GetNormal(i) - head.GetNormal(i);
     }
+    blendShape.m_nVertexDeltas = blendShape.m_vertexDeltas ? nV : 0;
+    blendShape.m_nNormalDeltas = blendShape.m_normalDeltas ? nN : 0;
+    blendShape.m_bFiniteDeltas = finite;
+    return 0;
+}
+
+int MakeMatchedBlendShapeDeltas(BlendShape& blendShape, const CMesh& head)
+{
+    CMesh* target = blendShape.m_pTargetMesh;
+    if (!target || !target->CanHandOutVectors() || target->m_nVertices != head.m_nVertices ||
+        target->m_nNormals != head.m_nNormals)
+    {
+        return -1;
+    }
+    const int nV = target->m_nVertices;
+    const int nN = target->m_nNormals;
+    // Center's move (the same offset, added the same way), the permuted-vertices test and
+    // the differences in one pass.
+    const CVector3 offset = target->CenterOffset();
+    CPositionSums sums;
+    bool finite = true;
+    CVector3* vertices = target->m_vertices;
+    for (int i = 0; i < nV; ++i)
+    {
+        CVector3 v = vertices[i];
+        v += offset;
+        const CVector3 h = head.GetVertex(i);
+        sums.Add(v, h);
+        const CVector3 d = v - h;
+        vertices[i] = d;
+        finite = finite && std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
+    }
+    if (sums.MayBePermuted())
+    {
+        return -1;
+    }
+    CVector3* normals = target->m_normals;
+    for (int i = 0; i < nN; ++i)
+    {
+        normals[i] = normals[i] - head.GetNormal(i);
+    }
+    blendShape.m_vertexDeltas = target->TakeVertices();
+    blendShape.m_normalDeltas = target->TakeNormals();
     blendShape.m_nVertexDeltas = blendShape.m_vertexDeltas ? nV : 0;
     blendShape.m_nNormalDeltas = blendShape.m_normalDeltas ? nN : 0;
     blendShape.m_bFiniteDeltas = finite;

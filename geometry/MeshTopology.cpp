@@ -45,26 +45,6 @@ std::uint32_t Bits(float value)
     return bits;
 }
 
-// Sums of the coordinates' bits: the same for any order of the same positions, and cheap
-// enough to take for every target; only sums that agree call for the sorted comparison.
-struct CMultisetSum
-{
-    std::uint64_t m_x = 0;
-    std::uint64_t m_y = 0;
-    std::uint64_t m_z = 0;
-
-    void Add(const CKey& k)
-    {
-        m_x += k[0];
-        m_y += k[1];
-        m_z += k[2];
-    }
-    bool operator==(const CMultisetSum& other) const
-    {
-        return m_x == other.m_x && m_y == other.m_y && m_z == other.m_z;
-    }
-};
-
 bool HasNaN(const CVector3& v)
 {
     return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
@@ -83,25 +63,14 @@ bool IsPermutation(const CMesh& head, const CMesh& target)
         return false;
     }
     const CVector3 offset = target.CenterOffset();
-    CMultisetSum headSum;
-    CMultisetSum targetSum;
-    bool inOrder = true;
+    CPositionSums sums;
     for (int i = 0; i < n; ++i)
     {
         CVector3 t = target.m_vertices[i];
         t += offset; // as Translate moves it
-        const CVector3& h = head.m_vertices[i];
-        if (HasNaN(t) || HasNaN(h))
-        {
-            return false;
-        }
-        const CKey tk = KeyOf(t);
-        const CKey hk = KeyOf(h);
-        inOrder = inOrder && tk == hk;
-        targetSum.Add(tk);
-        headSum.Add(hk);
+        sums.Add(t, head.m_vertices[i]);
     }
-    if (inOrder || !(headSum == targetSum))
+    if (!sums.MayBePermuted())
     {
         return false;
     }
@@ -121,6 +90,32 @@ bool IsPermutation(const CMesh& head, const CMesh& target)
 }
 } // namespace
 
+// Sums of the coordinates' bits: the same for any order of the same positions, and cheap
+// enough to take for every target; only sums that agree call for the sorted comparison.
+void CPositionSums::Add(const CVector3& target, const CVector3& head)
+{
+    ++m_n;
+    if (m_bNaN || HasNaN(target) || HasNaN(head))
+    {
+        m_bNaN = true;
+        return;
+    }
+    const CKey tk = KeyOf(target);
+    const CKey hk = KeyOf(head);
+    m_bInOrder = m_bInOrder && tk == hk;
+    for (int c = 0; c < 3; ++c)
+    {
+        m_target[c] += tk[static_cast<size_t>(c)];
+        m_head[c] += hk[static_cast<size_t>(c)];
+    }
+}
+
+bool CPositionSums::MayBePermuted() const
+{
+    return m_n >= 2 && !m_bNaN && !m_bInOrder && m_target[0] == m_head[0] &&
+           m_target[1] == m_head[1] && m_target[2] == m_head[2];
+}
+
 CTopologyComparison CompareTopology(const CMesh& head, const CMesh& target)
 {
     CTopologyComparison result;
@@ -128,11 +123,6 @@ CTopologyComparison CompareTopology(const CMesh& head, const CMesh& target)
     result.m_bSameFaces = result.m_nFirstDifference < 0;
     result.m_bPermutedVertices = IsPermutation(head, target);
     return result;
-}
-
-bool ArePermutedVertices(const CMesh& head, const CMesh& target)
-{
-    return IsPermutation(head, target);
 }
 
 CString FaceVertexText(const CMesh& mesh, int f, int nShown)

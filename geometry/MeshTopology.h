@@ -19,9 +19,31 @@
 // order-independent sums of the positions agree are sorted copies compared.
 #pragma once
 
+#include "CVector3.h"
 #include "String.h"
 
+#include <cstdint>
+
 class CMesh;
+
+// The one pass over the positions that the permuted-vertices test makes: Add each
+// vertex pair in order (the target's moved as Center would move it, the head's as it
+// is). Afterwards, MayBePermuted false means the target is not the head renumbered (in
+// order, or a NaN, or sums that differ); true, that only the sorted comparison of
+// CompareTopology can tell.
+class CPositionSums
+{
+public:
+    void Add(const CVector3& target, const CVector3& head);
+    bool MayBePermuted() const;
+
+private:
+    std::uint64_t m_target[3] = {0, 0, 0};
+    std::uint64_t m_head[3] = {0, 0, 0};
+    int m_n = 0;
+    bool m_bInOrder = true;
+    bool m_bNaN = false;
+};
 
 struct CTopologyComparison
 {
@@ -31,9 +53,6 @@ struct CTopologyComparison
 };
 
 CTopologyComparison CompareTopology(const CMesh& head, const CMesh& target);
-// CompareTopology's permuted vertices alone, for a target whose faces were compared as
-// it was read (CMesh::MatchFacesWith) and which keeps none.
-bool ArePermutedVertices(const CMesh& head, const CMesh& target);
 
 // Face f's vertex indices as an OBJ file numbers them (from 1), separated by spaces; past
 // nShown corners the rest is left out and the corner count given ("1 2 3 ... (40 corners)").

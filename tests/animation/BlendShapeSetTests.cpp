@@ -213,6 +213,23 @@ TEST_F(BlendShapeSetTest, ASetIsAddedInNaturalOrderAndEveryRefusalIsSummarised)
     EXPECT_NE(m_list.GetLastSummaryDetails().str().find("slot 4: smile10"), std::string::npos);
 }
 
+TEST_F(BlendShapeSetTest, TheHeadRenumberedIsRefusedAsNewBlendShapeRefusesIt)
+{
+    // The head's faces over its own positions in another order: the first read's sums
+    // agree, so the file is read again whole for the sorted comparison and the message.
+    const std::string swapped = m_dir.Write("swapped.obj", "v 1 0 0\nv 0 0 0\nv 1 2 0\nv 0 2 0\n"
+                                                           "vn 0 0 1\nvn 0 0 1\n"
+                                                           "f 1//1 2//1 3//2\nf 1//1 3//2 4//2\n");
+    EXPECT_EQ(Add({m_dir.Write("a.obj", Target(1.0)), swapped}, 2), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a"}));
+    const std::string text = CMessageBoxSeam::Take().at(0).m_text.str();
+    EXPECT_NE(text.find(swapped), std::string::npos) << text;
+    EXPECT_NE(text.find("has the head's faces, but its vertices are the head's own positions in "
+                        "another order."),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(BlendShapeSetTest, PastTheLimitOf63TheRestAreRefusedWithThatReason)
 {
     std::vector<std::string> files;

@@ -227,6 +227,5 @@ TEST(TopologyTest, AReadMatchingFacesIsCleanOnlyWhenItReadWhatAWholeReadReads)
             EXPECT_EQ(std::memcmp(&w->m_normals[i].x, &m->m_normals[i].x, 3 * sizeof(float)), 0);
         }
         EXPECT_EQ(m->GetFirstFaceDifference(), CompareTopology(*head, *w).m_nFirstDifference);
-        EXPECT_EQ(ArePermutedVertices(*head, *m), CompareTopology(*head, *w).m_bPermutedVertices);
     }
 }
