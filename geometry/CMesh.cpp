@@ -362,11 +362,25 @@ void CMesh::AllocateForAppending(int nFaces, int nVertices, int nNormals, int nT
     m_nFaceNormals = 0;
     if (m_pFacesToMatch)
     {
-        // Only the vertices and normals are kept.
+        // Only the vertices and normals are kept. Asked without throwing, so that no
+        // memory throws std::bad_alloc under AddressSanitizer too, whose new aborts.
+        const auto newVectors = [](int n) -> CVector3*
+        {
+            if (n <= 0)
+            {
+                return nullptr;
+            }
+            auto* p = new (std::nothrow) CVector3[static_cast<size_t>(n)];
+            if (!p)
+            {
+                throw std::bad_alloc();
+            }
+            return p;
+        };
         m_nFirstFaceDifference = -1;
-        m_vertices = nVertices > 0 ? new CVector3[static_cast<size_t>(nVertices)] : nullptr;
+        m_vertices = newVectors(nVertices);
         m_nVertexCapacity = nVertices;
-        m_normals = nNormals > 0 ? new CVector3[static_cast<size_t>(nNormals)] : nullptr;
+        m_normals = newVectors(nNormals);
         m_nNormalCapacity = nNormals;
         return;
     }

@@ -417,6 +417,31 @@ TEST_F(BlendShapeSetTest, OutOfMemoryInTheMiddleOfASetStopsThereAndKeepsWhatWasA
     EXPECT_NE(text.find("\"" + files[2] + "\" was not added: not read"), std::string::npos) << text;
 }
 
+TEST_F(BlendShapeSetTest, NoMemoryForTheReadThatMatchesFacesRefusesTheFileWithTheReason)
+{
+    // A head of 3 million vertices and one face, so that the targets are read matching
+    // its faces: 36 MB of vertices a read, more than the limit leaves.
+    const int n = 3000000;
+    ResetModel();
+    const std::string headFile = m_dir.File("tall.obj");
+    WriteRepeatedLines(headFile, "f 1 2 3\n", "v 0 0 0\n", n);
+    LoadHead(headFile);
+    ASSERT_NE(theApp.m_pHeadMesh, nullptr);
+    ASSERT_EQ(theApp.m_pHeadMesh->m_nFaces, 1);
+    const std::string target = m_dir.File("t1.obj");
+    WriteRepeatedLines(target, "f 1 2 3\nv 0 1 0\n", "v 0 0 0\n", n - 1);
+    int added = -1;
+    {
+        CMemoryLimit limit(24u << 20);
+        ASSERT_TRUE(limit.IsSet());
+        added = Add({target}, 1);
+    }
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(theApp.m_blendShapes.GetSize(), 0);
+    const std::string text = CMessageBoxSeam::Take().at(0).m_text.str();
+    EXPECT_NE(text.find("not enough memory to read " + target), std::string::npos) << text;
+}
+
 // A job that takes a while and says how many of its kind run at once.
 class CCountingJob : public CReadJob
 {
