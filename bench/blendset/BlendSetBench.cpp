@@ -72,14 +72,6 @@ double Now()
 }
 
 
-std::string LoadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
 // VmRSS or VmHWM of this process, in MB.
 double StatusMB(const char* key)
 {

@@ -220,25 +220,6 @@ int DefaultCore()
     return core;
 }
 
-std::string LoadAverage()
-{
-    char text[128] = {0};
-    if (FILE* f = std::fopen("/proc/loadavg", "r"))
-    {
-        if (!std::fgets(text, sizeof text, f))
-        {
-            text[0] = 0;
-        }
-        std::fclose(f);
-    }
-    std::string load(text);
-    while (!load.empty() && load.back() == '\n')
-    {
-        load.pop_back();
-    }
-    return load;
-}
-
 template <typename T, typename F> double Quantile(const std::vector<T>& runs, F value, double q)
 {
     std::vector<double> values;

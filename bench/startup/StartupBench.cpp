@@ -160,25 +160,6 @@ bool Installed(const std::string& name)
     return std::system(command.c_str()) == 0;
 }
 
-std::string LoadAverage()
-{
-    char text[128] = {0};
-    if (FILE* f = std::fopen("/proc/loadavg", "r"))
-    {
-        if (!std::fgets(text, sizeof text, f))
-        {
-            text[0] = 0;
-        }
-        std::fclose(f);
-    }
-    std::string load(text);
-    while (!load.empty() && load.back() == '\n')
-    {
-        load.pop_back();
-    }
-    return load;
-}
-
 void PrintRuns(const char* name, const std::vector<double>& runs)
 {
     std::printf("%-8s", name);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -121,4 +122,15 @@ bool WaitForChild(pid_t pid, long* peakKiB)
     }
     *peakKiB = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    if (!(in >> a >> b >> c))
+    {
+        return std::string();
+    }
+    return a + " " + b + " " + c;
 }

@@ -1,5 +1,5 @@
 // What the benchmarks share: the generated head they read and draw, the median of their
-// runs and the peak memory of a child process.
+// runs, the peak memory of a child process and the machine's load.
 //
 //   WriteHead(path, {1000, 1000});                // a million quads with v/vt/vn corners
 //   double seconds = Median(runs);
@@ -38,3 +38,7 @@ double Median(std::vector<double> values);
 // Waits for the child and gives its peak resident set in KiB; false when it did not exit
 // with status 0.
 bool WaitForChild(pid_t pid, long* peakKiB);
+
+// The machine's three load averages, as /proc/loadavg gives them ("2.10 3.05 4.00"); empty
+// when it cannot be read.
+std::string LoadAverage();
