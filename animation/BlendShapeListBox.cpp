@@ -145,25 +145,31 @@ CFrameWnd* CBlendShapeListBox::GetFrame() const
     return nullptr;
 }
 
-int CBlendShapeListBox::NewBlendShape()
+BOOL CBlendShapeListBox::RefuseAdding(const char* what)
 {
-    int index = -1;
     CString refusal;
     if (!theApp.m_pHeadMesh)
     {
-        refusal = "There is no head to add a blend shape to.\n\nChoose a head with Face shape... "
-                  "first.";
+        refusal.Format("There is no head to add %s to.\n\nChoose a head with Face shape... first.",
+                       what);
     }
     else if (theApp.m_blendShapes.GetSize() >= kMaxBlendShapes)
     {
         refusal.Format("No blend shape can be added: the head already has %d, the most it takes.",
                        kMaxBlendShapes);
     }
-    if (!refusal.IsEmpty())
+    if (refusal.IsEmpty())
     {
-        MessageBox(refusal, nullptr, MB_OK | MB_ICONWARNING);
+        return FALSE;
     }
-    else
+    MessageBox(refusal, nullptr, MB_OK | MB_ICONWARNING);
+    return TRUE;
+}
+
+int CBlendShapeListBox::NewBlendShape()
+{
+    int index = -1;
+    if (!RefuseAdding("a blend shape"))
     {
         CHeadShapeDlg dlg(this);
         if (dlg.DoModal() == IDOK)

@@ -60,6 +60,9 @@ public:
     int GetLastReadsInFlight() const { return m_nLastReadsInFlight; }
 
 private:
+    // Says why nothing can be added now (no head, or every slot taken) and returns TRUE;
+    // FALSE when the head takes what ("a blend shape", "blend shapes").
+    BOOL RefuseAdding(const char* what);
     // Reads, checks, lists and registers the shape the dialog names; -1 if refused.
     int AddFromDialog(const CHeadShapeDlg& dlg);
     CFrameWnd* GetFrame() const;

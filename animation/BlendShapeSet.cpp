@@ -569,20 +569,8 @@ int CBlendShapeListBox::AddBlendShapeFiles(const std::vector<CString>& chosen, i
 {
     m_lastSummary.Empty();
     m_lastDetails.Empty();
-    CString refusal;
-    if (!theApp.m_pHeadMesh)
+    if (RefuseAdding("blend shapes"))
     {
-        refusal = "There is no head to add blend shapes to.\n\nChoose a head with Face shape... "
-                  "first.";
-    }
-    else if (theApp.m_blendShapes.GetSize() >= kMaxBlendShapes)
-    {
-        refusal.Format("No blend shape can be added: the head already has %d, the most it takes.",
-                       kMaxBlendShapes);
-    }
-    if (!refusal.IsEmpty())
-    {
-        MessageBox(refusal, nullptr, MB_OK | MB_ICONWARNING);
         return 0;
     }
     std::vector<CString> paths = chosen;
